@@ -13,9 +13,14 @@
 
 #include <dplay8.h>
 typedef WCHAR DPWCHAR;
+typedef DWORD DPDWORD;
 #define DPW_TEXT(s) L##s
 
 #else
+
+// The SDK's DWORD parameters are 32-bit unsigned; code that must build against either
+// declaration names their type DPDWORD.
+typedef uint32_t DPDWORD;
 
 #if defined(_WIN32)
 // GUID and HRESULT come from the platform, so that files which also need the Win32

@@ -113,7 +113,7 @@ void AddHostResponse(const HostResponse& response, ReverseLookupFn lookup) {
 
   char url[URL_SIZE] = "";
   if (record.pAddress != nullptr) {
-    uint32_t size = URL_SIZE;
+    DPDWORD size = URL_SIZE;
     if (record.pAddress->GetURLA(url, &size) < 0) url[0] = '\0';
     url[URL_SIZE - 1] = '\0';  // a URL that filled the buffer is cut, never read past it
   }

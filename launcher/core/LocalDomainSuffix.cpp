@@ -10,20 +10,28 @@
 
 namespace {
 
-std::string& Suffix() {
-  // Found once, at first use; the machine's domain costs a name-service query.
-  static std::string suffix = [] {
-    std::string built = DRIFTER_LOCAL_DOMAIN_SUFFIX;
-    return built.empty() ? MachineDomainSuffix() : built;
-  }();
-  return suffix;
-}
+// Read under g_HostListLock during a search (ResolveHostName runs inside AddHostResponse),
+// written under it by SetLocalDomainSuffix.
+struct Setting {
+  bool known = false;
+  std::string suffix;
+};
+Setting g_setting;
 
 }  // namespace
 
-std::string LocalDomainSuffix() { return Suffix(); }
+std::string LocalDomainSuffix() {
+  if (!g_setting.known) {
+    // Only when nothing was set: the machine's domain may cost a name-service query.
+    const std::string built = DRIFTER_LOCAL_DOMAIN_SUFFIX;
+    g_setting.suffix = built.empty() ? MachineDomainSuffix() : built;
+    g_setting.known = true;
+  }
+  return g_setting.suffix;
+}
 
 void SetLocalDomainSuffix(const std::string& suffix) {
   std::lock_guard<std::mutex> guard(g_HostListLock);
-  Suffix() = suffix;
+  g_setting.suffix = suffix;
+  g_setting.known = true;
 }

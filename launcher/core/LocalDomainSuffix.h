@@ -8,7 +8,8 @@
 
 #include <string>
 
-// The suffix in effect. Read by ResolveHostName, under g_HostListLock during a search.
+// The suffix in effect. Read by ResolveHostName: during a search under g_HostListLock, and
+// otherwise only on the thread that sets it.
 std::string LocalDomainSuffix();
 
 // Overrides the suffix (a binding setting, or tests). Takes g_HostListLock, so it must not be

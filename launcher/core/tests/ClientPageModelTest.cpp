@@ -28,7 +28,7 @@ struct Server {
 };
 
 void Answer(const Server& s) {
-  std::string url = s.lastAddressByte >= 0 ? "hostname=10.0.0." + std::to_string(s.lastAddressByte)
+  std::string url = s.lastAddressByte >= 0 ? std::string("hostname=10.0.0.") + std::to_string(s.lastAddressByte)
                                            : "hostname=192.168.0.1";
   FakeAddress* sender = new FakeAddress(url);
   std::basic_string<DPWCHAR> level(s.level.begin(), s.level.end());

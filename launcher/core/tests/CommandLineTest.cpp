@@ -131,12 +131,20 @@ TEST(CommandLine, NameArgumentKeepsAtMost32Bytes) {
 
 TEST(CommandLine, NameArgumentNeverSplitsAMultiByteCharacter) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   // 31 ASCII bytes and then a 2-byte character: the character would end at byte 33.
-  const std::string name = std::string(31, 'a') + "\xC3\xA9" + "b";
-  const std::string cut = NameArgument(name);
+#if defined(_WIN32)
+  const char* locale = ".932";              // a double-byte code page
+  const char* wide = "\x82\xA0";
+#else
+  const char* locale = "C.UTF-8";
+  const char* wide = "\xC3\xA9";
+#endif
+  if (std::setlocale(LC_CTYPE, locale) == nullptr) GTEST_SKIP() << "no locale " << locale;
+  const std::string cut = NameArgument(std::string(31, 'a') + wide + "b");
+  const std::string whole = NameArgument(std::string(30, 'a') + wide + "b");
   std::setlocale(LC_CTYPE, saved.c_str());
   EXPECT_EQ(cut, "/name=" + std::string(31, 'a'));
+  EXPECT_EQ(whole, "/name=" + std::string(30, 'a') + wide);
 }
 
 TEST(CommandLine, ALineBeyond1023CharactersIsRefusedNotCut) {

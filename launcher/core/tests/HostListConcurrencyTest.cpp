@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -26,6 +27,13 @@ bool Lookup(const uint8_t a[4], char* name, size_t size) {
   return true;
 }
 
+// "<a><t><b><i>"
+std::string Dotted(const char* a, int t, const char* b, int i) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%d%s%d", a, t, b, i);
+  return text;
+}
+
 }  // namespace
 
 // DirectPlay's handler threads deliver answers at once. Every server must end up with exactly
@@ -40,7 +48,7 @@ TEST(HostListConcurrency, ParallelAnswersLeaveOneRecordPerServerWithTheFirstCont
   std::vector<FakeAddress*> senders;  // one per (thread, answer), created up front
   for (int t = 0; t < THREADS; ++t)
     for (int i = 0; i < ANSWERS_PER_THREAD; ++i) {
-      FakeAddress* a = new FakeAddress("hostname=10.0." + std::to_string(t) + "." + std::to_string(i));
+      FakeAddress* a = new FakeAddress(Dotted("hostname=10.0.", t, ".", i));
       a->tag = t * ANSWERS_PER_THREAD + i;
       senders.push_back(a);
     }
@@ -73,7 +81,7 @@ TEST(HostListConcurrency, ParallelAnswersLeaveOneRecordPerServerWithTheFirstCont
     // Every field of the record comes from the one answer that was duplicated.
     EXPECT_EQ(r.nPlayers, tag);
     EXPECT_EQ(r.appDesc.guidInstance.Data1, static_cast<uint32_t>((tag * 7 + t) % SERVERS));
-    EXPECT_EQ(std::string(r.szHostName), "s" + std::to_string(t) + "-" + std::to_string(i));
+    EXPECT_EQ(std::string(r.szHostName), Dotted("s", t, "-", i));
   }
   for (const auto& [guid, count] : seen) EXPECT_EQ(count, 1) << guid;
 

@@ -149,8 +149,10 @@ TEST(MapList, NamesBeyondTwentyForOneGameTypeAreDropped) {
   std::string file = "deathmatch {";
   Names first20;
   for (int i = 0; i < 25; ++i) {
-    file += " mapname m" + std::to_string(i);
-    if (i < 20) first20.push_back("m" + std::to_string(i));
+    std::string name = "m";
+    name += std::to_string(i);
+    file += " mapname " + name;
+    if (i < 20) first20.push_back(name);
   }
   file += " } teamdeathmatch { mapname t }";
   const auto maps = Parse(file);
@@ -184,7 +186,7 @@ class MapListFile : public ::testing::Test {
   void SetUp() override {
     m_previous = std::filesystem::current_path();
     m_folder = std::filesystem::temp_directory_path() /
-               ("map_list_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               (std::string("map_list_test_") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder);

@@ -144,7 +144,7 @@ TEST(GameOptionsModel, ArtefactCountEntriesStoreTheirNumbersAndSortNumerically) 
   EXPECT_EQ(options.ArtefactCount(), 40);
 }
 
-TEST(GameOptionsModel, OptionTextsConvertLikeTheirDescription) {
+TEST(GameOptionsModel, OptionTextsBecomeNumbersClampedTo32Bits) {
   struct Case {
     const char* text;
     int value;
