@@ -44,7 +44,7 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
     servers.push_back(std::make_unique<UdpSocket>());
     ASSERT_TRUE(servers.back()->OpenAt({LOOPBACK + 1 + uint32_t(i), 0}, false, false)) << i;
   }
-  LoopbackServer front([&](UdpSocket&, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
+  auto front = std::make_unique<LoopbackServer>([&](UdpSocket&, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
     for (int round = 0; round < REPEATS; ++round)
       for (int i = 0; i < SERVERS; ++i) {
         std::vector<uint8_t> d = answerFor(q.payload, uint32_t(i));
@@ -54,7 +54,7 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
   Recorder recorder;
   {
     ClientHandle handle(recorder);
-    ASSERT_EQ(EnumLoopback(handle.client, front.port(), GAME, 1, 0, 1500), DPN_OK);
+    ASSERT_EQ(EnumLoopback(handle.client, front->port(), GAME, 1, 0, 1500), DPN_OK);
   }
   std::map<uint32_t, std::string> firstSender;
   for (const SeenAnswer& a : recorder.answers) firstSender.emplace(instanceOf(a), a.senderUrl);
@@ -67,6 +67,7 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
 #endif
   }
   EXPECT_LE(recorder.answers.size(), size_t(SERVERS * REPEATS));
+  front.reset();  // its thread sends through the servers' sockets
   servers.clear();
   StopSocketLayer();
 }
