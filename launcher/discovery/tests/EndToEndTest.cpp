@@ -67,7 +67,7 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(ok) << "could not join the two namespaces";
     // ip netns exec puts this file in place of /etc/hosts: the reverse lookup of the server.
     ASSERT_TRUE(run("mkdir -p /etc/netns/" + client));
-    std::ofstream("/etc/netns/" + client + "/hosts") << "127.0.0.1 localhost\n10.99.0.2 standin-pc\n";
+    std::ofstream("/etc/netns/" + client + "/hosts") << "127.0.0.1 localhost\n10.99.0.1 drifter-pc\n10.99.0.2 standin-pc\n";
   }
 
   void TearDown() override {
@@ -199,9 +199,12 @@ TEST_F(EndToEnd, SeveralServersHereAndThereAreAllListed) {
   EXPECT_EQ(rows[1].level, "dm_city");
   EXPECT_EQ(rows[1].gameType, "TeamDeathmatch");
   EXPECT_EQ(rows[1].players, "1");
+  // The server on this machine hears the query on lo and on the veth; whichever answer
+  // comes first names it.
   EXPECT_EQ(rows[2].level, "local_map");
-  EXPECT_EQ(rows[2].name, "localhost");
-  EXPECT_EQ(rows[2].url, std::string(TCPIP) + ";hostname=127.0.0.1;port=5445");
+  std::string local = rows[2].name == "localhost" ? "127.0.0.1" : "10.99.0.1";
+  EXPECT_EQ(rows[2].url, std::string(TCPIP) + ";hostname=" + local + ";port=5445");
+  EXPECT_TRUE(rows[2].name == "localhost" || rows[2].name == "drifter-pc") << rows[2].name;
 }
 
 TEST_F(EndToEnd, NoServerGivesAnEmptyListAndSuccess) { EXPECT_TRUE(scan().empty()); }
@@ -229,4 +232,29 @@ TEST_F(EndToEnd, BrokenAnswersMixedInAreDropped) {
   EXPECT_EQ(rows[0].level, "testmap");
   EXPECT_EQ(rows[0].gameType, "TeamDeathmatch");
   EXPECT_EQ(rows[0].url, SERVER_URL);
+}
+
+// The client form and anything unrecognised open no socket: no namespace needed.
+TEST(StandInEngine, RecordsEveryLineAndHostsOnlyForTheServerForm) {
+  std::string log = "/tmp/drifter-standin-" + std::to_string(getpid()) + ".log";
+  std::remove(log.c_str());
+  std::string exe = "DRIFTER_STANDIN_LOG=" + log + " " + binFolder() + "/qx_3da.exe";
+  FILE* p = popen((exe + " -i '' -ltx user_net.ltx -external -start 'Server(arena2/deathmatch)' "
+                         "'client(HOSTPC/name=Player1)'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char line[1024];
+  while (std::fgets(line, sizeof line, p) != nullptr) output += line;
+  int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("would join \"arena2\" on \"HOSTPC\" as \"Player1\""), std::string::npos) << output;
+  status = std::system((exe + " -start 'Server(x)' >/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  std::ifstream in(log);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(HOSTPC/name=Player1)");
+  EXPECT_EQ(second, "qx_3da.exe -start Server(x)");
+  std::remove(log.c_str());
 }
