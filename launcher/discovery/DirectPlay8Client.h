@@ -1,0 +1,69 @@
+// The layer's own DirectPlay 8 client: enough of IDirectPlay8Client for a synchronous LAN
+// host enumeration, speaking the real enumeration datagrams over UDP.
+//
+// EnumHosts sends the query (a broadcast on every interface, or to the host the host address
+// names), and while it waits, a receiving thread reads the answers and hands the valid ones
+// to dispatching threads, which call the message handler with
+// DPN_MSGID_ENUM_HOSTS_RESPONSE. When the time-out after the last query has passed, delivery
+// stops, the threads end and EnumHosts returns; no handler runs after that. Close cancels a
+// search that is running on another thread and returns once its handlers have finished.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "DirectPlay8.h"
+
+// Limits of one search, so that a flood of answers cannot exhaust memory or time.
+constexpr size_t ENUM_MAX_DATAGRAM = 65536;        // larger datagrams are not UDP/IPv4 ones
+constexpr size_t ENUM_MAX_PENDING_ANSWERS = 1024;  // received, waiting for a handler
+constexpr size_t ENUM_MAX_PENDING_BYTES = 1 << 20;
+constexpr size_t ENUM_MAX_INSTANCES = 1024;  // distinct sessions; answers of more are dropped
+constexpr size_t ENUM_MAX_USER_DATA = 1024;  // the caller's payload in the query
+constexpr size_t ENUM_DISPATCH_THREADS = 2;
+
+// What 0 stands for in EnumHosts' count, retry interval and time-out.
+constexpr DWORD ENUM_DEFAULT_COUNT = 5;
+constexpr DWORD ENUM_DEFAULT_RETRY_MS = 1500;
+constexpr DWORD ENUM_DEFAULT_TIMEOUT_MS = 1500;
+// A host address without a port sends the query to the DPNSVR port, as DirectPlay does.
+constexpr uint16_t DPNSVR_PORT = 6073;
+
+class DirectPlay8Client final : public IDirectPlay8Client {
+ public:
+  DirectPlay8Client() = default;
+
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+  HRESULT Initialize(PVOID pvUserContext, PFNDPNMESSAGEHANDLER pfn, DWORD dwFlags) override;
+  // Only the synchronous form (DPNENUMHOSTS_SYNC, no async handle). The application GUID of
+  // the description, when not all zero, is sent and answers of other applications are
+  // dropped. Returns DPN_OK after the time-out, DPNERR_USERCANCEL when Close ended it.
+  HRESULT EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc, IDirectPlay8Address* pAddrHost,
+                    IDirectPlay8Address* pDeviceInfo, PVOID pUserEnumData,
+                    DWORD dwUserEnumDataSize, DWORD dwEnumCount, DWORD dwRetryInterval,
+                    DWORD dwTimeOut, PVOID pvUserContext, DPNHANDLE* pAsyncHandle,
+                    DWORD dwFlags) override;
+  // Only the synchronous form; the name is kept for the session a client would join.
+  HRESULT SetClientInfo(const DPN_PLAYER_INFO* pdpnPlayerInfo, PVOID pvAsyncContext,
+                        DPNHANDLE* pAsyncHandle, DWORD dwFlags) override;
+  // Cancels running searches and waits for them. Refused (DPNERR_INVALIDPARAM, nothing done)
+  // when called from inside the message handler, which the wait would dead-lock.
+  HRESULT Close(DWORD dwFlags) override;
+
+ private:
+  ~DirectPlay8Client() override;
+
+  std::atomic<uint32_t> m_refs{1};
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_initialized = false;
+  bool m_closing = false;
+  int m_searches = 0;  // EnumHosts calls running
+  PFNDPNMESSAGEHANDLER m_handler = nullptr;
+  PVOID m_context = nullptr;
+  std::u16string m_playerName;
+};

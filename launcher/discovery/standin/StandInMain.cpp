@@ -1,0 +1,223 @@
+// The stand-in for the engine qx_3da.exe, for development, demos and tests.
+//
+// It records the command line it was started with, on standard output and as one line
+// appended to the log file (qx_3da.log in the working directory, or DRIFTER_STANDIN_LOG).
+// Started with the server form it hosts: it answers DirectPlay 8 enumeration queries on
+// UDP 5445 until it is ended (Ctrl+C, SIGTERM). Started with the client form it prints what
+// it would join and ends. Anything else is recorded and refused with exit status 2.
+//
+// Test behaviour comes from the environment, since the launcher composes the command line:
+//   DRIFTER_STANDIN_LOG=<file>        the log file
+//   DRIFTER_STANDIN_PLAYERS=<n>       dwCurrentPlayers to announce (default 1 dedicated, else 2)
+//   DRIFTER_STANDIN_APP_GUID=<guid>   host under another application GUID
+//   DRIFTER_STANDIN_ANSWER_ALL=1      answer queries for any application GUID
+//   DRIFTER_STANDIN_REPEAT=<n>        answers per query (default 1)
+//   DRIFTER_STANDIN_MALFORMED=1       send broken answers before each good one
+//   DRIFTER_STANDIN_PORT=<n>          the UDP port (default 5445)
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <windows.h>
+#endif
+
+#include "EngineCommandLine.h"
+#include "EnumPacket.h"
+#include "StandInResponder.h"
+#include "UdpSocket.h"
+
+static const char GAME_APP_GUID_TEXT[] = "{0218FA8B-515B-4BF2-9A5F-2F079D1759F3}";
+constexpr uint16_t DEFAULT_PORT = 5445;
+constexpr uint32_t MAX_PLAYERS = 32;
+
+static std::atomic<bool> g_stop{false};
+
+#ifdef _WIN32
+static BOOL WINAPI onConsoleEvent(DWORD) {
+  g_stop = true;
+  return TRUE;
+}
+#else
+static void onSignal(int) { g_stop = true; }
+#endif
+
+static void say(const std::string& text) {
+  std::printf("qx_3da stand-in: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+// A whole non-negative decimal number within [0, limit], or the fallback.
+static unsigned long envNumber(const char* name, unsigned long fallback, unsigned long limit) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == 0) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long value = std::strtoul(text, &end, 10);
+  if (*end != 0 || errno != 0 || value > limit || text[0] == '-') {
+    say(std::string("ignoring ") + name + "=" + text);
+    return fallback;
+  }
+  return value;
+}
+
+static bool envFlag(const char* name) { return envNumber(name, 0, 1) == 1; }
+
+// The map name in UTF-16LE with its NUL. The line is in the system's narrow code page:
+// the ANSI one on Windows, UTF-8 elsewhere (bytes that are not UTF-8 are taken as Latin-1).
+static std::vector<uint8_t> sessionNameOf(const std::string& map) {
+  std::u16string wide;
+#ifdef _WIN32
+  int n = MultiByteToWideChar(CP_ACP, 0, map.c_str(), -1, nullptr, 0);
+  std::vector<wchar_t> units(n > 0 ? n : 1, 0);
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, map.c_str(), -1, units.data(), n);
+  for (wchar_t u : units)
+    if (u != 0) wide += char16_t(u);
+#else
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(map.c_str());
+  while (*p != 0) {
+    uint32_t cp = *p;
+    int extra = cp >= 0xF0 && cp < 0xF5 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC2 && cp < 0xE0 ? 1 : 0;
+    if (cp >= 0xF5) extra = 0;
+    bool ok = cp < 0x80 || extra > 0;
+    if (extra > 0) {
+      cp &= 0x3F >> extra;
+      for (int i = 1; i <= extra && ok; ++i) {
+        if ((p[i] & 0xC0) != 0x80) ok = false;
+        else cp = (cp << 6) | (p[i] & 0x3F);
+      }
+      if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+                 (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+        ok = false;
+    }
+    if (!ok) {
+      wide += char16_t(*p++);
+      continue;
+    }
+    if (cp >= 0x10000) {
+      wide += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      wide += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      wide += char16_t(cp);
+    }
+    p += 1 + extra;
+  }
+#endif
+  return Utf16LeWithTerminator(wide.c_str());
+}
+
+static void appendToLog(const std::string& line) {
+  const char* path = std::getenv("DRIFTER_STANDIN_LOG");
+  if (path == nullptr || *path == 0) path = "qx_3da.log";
+  FILE* log = std::fopen(path, "ab");
+  if (log == nullptr) {
+    say(std::string("cannot write the log file ") + path);
+    return;
+  }
+  std::fprintf(log, "%s\n", line.c_str());
+  std::fclose(log);
+}
+
+static int host(const EngineCommandLine& line) {
+  StandInSession session;
+  std::string appGuid = GAME_APP_GUID_TEXT;
+  if (const char* text = std::getenv("DRIFTER_STANDIN_APP_GUID")) {
+    if (ParseGuidText(text, session.applicationGuid)) appGuid = text;
+    else say(std::string("ignoring DRIFTER_STANDIN_APP_GUID=") + text);
+  }
+  ParseGuidText(appGuid, session.applicationGuid);
+  std::random_device random;
+  for (uint8_t& b : session.instanceGuid) b = uint8_t(random());
+  session.instanceGuid[7] = uint8_t((session.instanceGuid[7] & 0x0F) | 0x40);  // version 4
+  session.instanceGuid[8] = uint8_t((session.instanceGuid[8] & 0x3F) | 0x80);
+  session.sessionName = sessionNameOf(line.map);
+  session.gameDescription = line.gameDescription;
+  session.flags = 0x0041;  // client/server, not registered with DPNSVR
+  session.maxPlayers = MAX_PLAYERS;
+  session.currentPlayers = uint32_t(envNumber("DRIFTER_STANDIN_PLAYERS", line.dedicated ? 1 : 2, 0xFFFFFFFFul));
+  session.answersPerQuery = int(envNumber("DRIFTER_STANDIN_REPEAT", 1, 100));
+  session.answerAnyApplication = envFlag("DRIFTER_STANDIN_ANSWER_ALL");
+  session.malformedFirst = envFlag("DRIFTER_STANDIN_MALFORMED");
+  uint16_t port = uint16_t(envNumber("DRIFTER_STANDIN_PORT", DEFAULT_PORT, 65535));
+
+  if (!StartSocketLayer()) {
+    say("the socket layer did not start");
+    return 1;
+  }
+  UdpSocket socket;
+  if (!socket.Open(port, true, true)) {
+    say("cannot bind UDP port " + std::to_string(port));
+    StopSocketLayer();
+    return 1;
+  }
+  say("hosting \"" + line.map + "\" (" + line.gameDescription + ") as session " +
+      FormatGuidText(session.instanceGuid) + " of " + appGuid + ", " +
+      std::to_string(session.currentPlayers) + " players, on UDP port " +
+      std::to_string(socket.LocalPort()));
+
+  std::vector<uint8_t> buffer(65536);
+  while (!g_stop) {
+    Ipv4Endpoint from;
+    long size = socket.Receive(buffer.data(), buffer.size(), from, 200);
+    if (size < 0) continue;
+    std::vector<std::vector<uint8_t>> answers = AnswerQuery(session, buffer.data(), size_t(size));
+    for (const std::vector<uint8_t>& answer : answers) socket.SendTo(from, answer.data(), answer.size());
+    if (!answers.empty()) say("answered " + FormatIpv4(from.address) + ":" + std::to_string(from.port));
+  }
+  socket.Close();
+  StopSocketLayer();
+  say("ended");
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  std::string line, args;
+#ifdef _WIN32
+  // The line exactly as the launcher handed it to WinExec.
+  line = GetCommandLineA();
+  size_t at = 0;
+  if (!line.empty() && line[0] == '"') {
+    at = line.find('"', 1);
+    at = at == std::string::npos ? line.size() : at + 1;
+  } else {
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+  }
+  args = line.substr(at);
+  (void)argc;
+  (void)argv;
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
+  // The launcher splits the line at blanks, so joining the arguments with one blank each
+  // gives it back (a double blank arrives as an empty argument).
+  const char* program = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+  line = program != nullptr ? program + 1 : argc > 0 ? argv[0] : "qx_3da.exe";
+  for (int i = 1; i < argc; ++i) {
+    args += (i > 1 ? " " : "");
+    args += argv[i];
+  }
+  if (argc > 1) line += " " + args;
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+#endif
+  say("command line: " + line);
+  appendToLog(line);
+
+  EngineCommandLine parsed = ParseEngineCommandLine(args);
+  switch (parsed.form) {
+    case EngineCommandLine::SERVER:
+      return host(parsed);
+    case EngineCommandLine::CLIENT:
+      say("would join \"" + parsed.map + "\" on \"" + parsed.host + "\" as \"" + parsed.playerName + "\"");
+      return 0;
+    default:
+      say("not an engine command line the launcher composes");
+      return 2;
+  }
+}
