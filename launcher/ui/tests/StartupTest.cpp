@@ -26,7 +26,7 @@ struct SocketFailure {
     ~SocketFailure() { afxTestHooks.socketStartup = nullptr; }
 };
 
-TEST(Startup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
+TEST(LauncherStartup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
 {
     ScratchFolder folder;
     SocketFailure failure;
@@ -47,7 +47,7 @@ TEST(Startup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
 }
 
 // The same failure with the real message box, closed by a real click on its OK button.
-TEST(Startup, TheRealSocketMessageBoxIsClosedByItsOkButton)
+TEST(LauncherStartup, TheRealSocketMessageBoxIsClosedByItsOkButton)
 {
     ScratchFolder folder;
     SocketFailure failure;
@@ -82,7 +82,7 @@ TEST(Startup, TheRealSocketMessageBoxIsClosedByItsOkButton)
 
 // The real start: the main window runs modally; it opens on the Server page with an empty
 // name and the option clear, and the program ends when it closes, with nothing after it.
-TEST(Startup, MainWindowOpensFreshAndClosingItEndsTheRun)
+TEST(LauncherStartup, MainWindowOpensFreshAndClosingItEndsTheRun)
 {
     ScratchFolder folder;
     folder.Write("map_list.ltx", "deathmatch { mapname testmap }");
@@ -132,6 +132,12 @@ struct PageFailureCase {
     bool clientPageExists;
 };
 
+void PrintTo(const PageFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 static std::size_t g_failingSize = 0;
 static UINT g_failingTemplate = 0;
 
@@ -166,7 +172,7 @@ TEST_P(PageFailure, IsReportedAndStartUpGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Startup, PageFailure,
+    LauncherStartup, PageFailure,
     testing::Values(
         PageFailureCase{"ServerObject", sizeof(CServerDlg), 0, "Error Creating Server Dialog Object", false, true},
         PageFailureCase{"ServerWindow", 0, IDD_SERVER_DIALOG, "Error creating Server Dialog", false, true},
