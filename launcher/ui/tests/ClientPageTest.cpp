@@ -78,6 +78,7 @@ private:
 class ClientPageWindow : public testing::Test {
 protected:
     ClientPageWindow() : window(kMaps), standIns(window.Folder()) { SelectTab(window.Main().m_tabPages, 1); }
+    ~ClientPageWindow() override { ClearHosts(); }
     LauncherWindow window;
     StandIns standIns;
     CClientDlg& client() { return window.Client(); }
