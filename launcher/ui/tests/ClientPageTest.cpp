@@ -8,7 +8,10 @@
 #include <wx/uiaction.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+
+#include <wx/utils.h>
 
 #include "GuiTestSupport.h"
 #include "HostList.h"
@@ -210,6 +213,38 @@ TEST_F(ClientPageWindow, KeyboardSelectionLeavesJoinDisabled)
     EXPECT_TRUE(WaitUntil([&] { return client().m_listHosts.GetNextItem(-1, LVNI_SELECTED) >= 0; }));
     Pump();
     EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+static int Count(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// The window takes no input while a search runs: a click given meanwhile (here by another
+// program, once the server has answered and the launcher is still waiting) is not handled
+// afterwards, so it starts no second search.
+TEST_F(ClientPageWindow, InputGivenDuringTheSearchIsDropped)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    const std::string answers = window.Folder().Path("host0.out");
+    std::atomic<bool> clicked{false};
+    std::thread clicker([&] {
+        for (int i = 0; i < 2000 && Count(window.Folder().Read("host0.out"), "answered") == 0; ++i)
+            wxMilliSleep(1);  // polls for the server's answer, the moment the search is running
+        clicked = system("xdotool click 1") == 0;
+    });
+    RealClickCentre(Native(client().m_btnFind));  // the pointer stays on the button
+    clicker.join();
+    ASSERT_TRUE(clicked);
+    Pump();
+    WaitUntil([] { return false; }, 300);  // a second search would run in here
+
+    EXPECT_EQ(Count(window.Folder().Read("host0.out"), "answered"), 1);
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_TRUE(Enabled(client().m_btnFind));
 }
 
 // Join with the real mouse: a click on the row, then on Join; the stand-in records the client

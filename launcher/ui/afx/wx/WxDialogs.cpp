@@ -96,11 +96,11 @@ static wxRect ToPixels(wxWindow* dialog, short x, short y, short cx, short cy)
 // children of the dialog that made them and are laid over the notebook's page area: moving
 // a GTK widget to another parent after it exists loses the input of the widgets inside it.
 // The program shows and hides the pages itself, as it does on Win32.
-static wxRect DisplayArea(WindowInfo& tab, wxWindow* wrapper)
+static wxRect DisplayArea(WindowInfo& tab, wxWindow* wrapper)  // in the wrapper's coordinates
 {
     wxWindow* first = tab.notebook->GetPageCount() > 0 ? tab.notebook->GetPage(0) : nullptr;
-    if (first != nullptr && first->GetSize().GetWidth() > 0 && wrapper->IsShownOnScreen())
-        return wxRect(wrapper->ScreenToClient(first->GetScreenPosition()), first->GetSize());
+    if (first != nullptr && first->GetSize().GetWidth() > 0)
+        return wxRect(tab.notebook->GetPosition() + first->GetPosition(), first->GetSize());
     // Before GTK has laid the notebook out: the usual strip height of the theme.
     wxSize size = wrapper->GetClientSize();
     int strip = tab.notebook->GetCharHeight() * 2 + 4;
@@ -577,7 +577,20 @@ bool AfxBackend::IsIconic(HWND hWnd)
 
 RECT AfxBackend::GetWindowRect(HWND hWnd)
 {
-    wxRect r = Window(hWnd)->GetScreenRect();
+    wxWindow* window = Window(hWnd);
+    wxRect r = window->GetRect();
+    if (window->IsShownOnScreen()) {
+        r = window->GetScreenRect();
+    } else if (!window->IsTopLevel()) {
+        // Not on the screen yet (a dialog being set up): where it will be, from the
+        // positions of its parents.
+        for (wxWindow* parent = window->GetParent(); parent != nullptr; parent = parent->GetParent()) {
+            r.Offset(parent->IsTopLevel() ? parent->GetPosition() + parent->GetClientAreaOrigin()
+                                          : parent->GetPosition());
+            if (parent->IsTopLevel())
+                break;
+        }
+    }
     return RECT{r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()};
 }
 
