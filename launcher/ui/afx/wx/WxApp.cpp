@@ -1,0 +1,174 @@
+// Start-up and clean-up of wxWidgets, message boxes, icons, painting and the busy state.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include "../AfxBackend.h"
+#include "WxWindows.h"
+
+namespace {
+
+class LayerApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// A click in a trackbar's channel moves it by a page, as on Win32; GTK's default is to jump
+// to the click. The setting lives in GTK, which wxWidgets does not expose.
+void MakeChannelClicksPage()
+{
+    using GetSettings = void* (*)();
+    using SetProperty = void (*)(void*, const char*, ...);
+    auto getSettings = reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto setProperty = reinterpret_cast<SetProperty>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (getSettings == nullptr || setProperty == nullptr)
+        return;
+    if (void* settings = getSettings())
+        setProperty(settings, "gtk-primary-button-warps-slider", 0, static_cast<void*>(nullptr));
+}
+
+void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    std::fprintf(stderr, "%s:%d: %s: wxWidgets assertion \"%s\" failed: %s\n",
+                 static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
+int g_busyDepth = 0;
+
+// Icons are shared by every window that shows them and live until the window system ends.
+std::map<UINT, wxIcon*> g_icons;
+
+}  // namespace
+
+using namespace AfxWx;
+
+bool AfxBackend::Startup(int& argc, char** argv)
+{
+    wxApp::SetInstance(new LayerApp);
+    if (!wxEntryStart(argc, argv))
+        return false;
+    wxSetAssertHandler(ReportAssert);
+    if (!wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return false;
+    }
+    MakeChannelClicksPage();
+    return true;
+}
+
+void AfxBackend::Shutdown()
+{
+    for (auto& [id, icon] : g_icons)
+        delete icon;
+    g_icons.clear();
+    wxEntryCleanup();
+}
+
+std::string AfxBackend::ModuleFileName()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "";
+    path[n] = '\0';
+    return path;
+}
+
+HICON AfxBackend::LoadIconResource(UINT nID)
+{
+    if (auto it = g_icons.find(nID); it != g_icons.end())
+        return reinterpret_cast<HICON>(it->second);
+    const AfxIconImage* image = AfxFindIcon(nID);
+    if (image == nullptr)
+        return nullptr;
+
+    wxImage pixels(image->width, image->height);
+    pixels.InitAlpha();
+    const std::string keys = image->keys;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const std::size_t k = keys.find(image->rows[y][x]);
+            if (image->rows[y][x] == ' ' || k == std::string::npos) {
+                pixels.SetRGB(x, y, 0, 0, 0);
+                pixels.SetAlpha(x, y, 0);
+                continue;
+            }
+            const DWORD rgb = image->palette[k];
+            pixels.SetRGB(x, y, (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+            pixels.SetAlpha(x, y, 255);
+        }
+    }
+    auto* icon = new wxIcon;
+    icon->CopyFromBitmap(wxBitmap(pixels));
+    g_icons[nID] = icon;
+    return reinterpret_cast<HICON>(icon);
+}
+
+HDC AfxBackend::BeginPaint(HWND hWnd)
+{
+    return reinterpret_cast<HDC>(new wxPaintDC(Window(hWnd)));
+}
+
+void AfxBackend::EndPaint(HWND, HDC hDC)
+{
+    delete reinterpret_cast<wxPaintDC*>(hDC);
+}
+
+void AfxBackend::DrawIcon(HDC hDC, int x, int y, HICON hIcon)
+{
+    if (hDC != nullptr && hIcon != nullptr)
+        reinterpret_cast<wxPaintDC*>(hDC)->DrawIcon(*reinterpret_cast<wxIcon*>(hIcon), x, y);
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    if (nIndex == SM_CXICON || nIndex == SM_CYICON) {
+        int size = wxSystemSettings::GetMetric(nIndex == SM_CXICON ? wxSYS_ICON_X : wxSYS_ICON_Y);
+        return size > 0 ? size : 32;
+    }
+    return 0;
+}
+
+int AfxBackend::ShowMessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
+{
+    long style = wxOK | wxCENTRE;
+    style |= (type & MB_ICONEXCLAMATION) == MB_ICONEXCLAMATION ? wxICON_EXCLAMATION : wxICON_NONE;
+    // The generic box: drawn by wxWidgets itself, with the same look on every desktop.
+    wxGenericMessageDialog box(Window(hWndOwner), FromNarrow(text), FromNarrow(caption), style);
+    box.ShowModal();
+    return IDOK;
+}
+
+void AfxBackend::BeginWaitCursor()
+{
+    if (g_busyDepth++ == 0)
+        wxBeginBusyCursor();
+}
+
+void AfxBackend::EndWaitCursor()
+{
+    if (--g_busyDepth != 0)
+        return;
+    {
+        // What the user did while the thread was busy is waiting in the queue; handle the
+        // queue once with every window disabled, which drops that input.
+        wxWindowDisabler disableAll;
+        wxTheApp->Yield(true);
+    }
+    wxEndBusyCursor();
+}
