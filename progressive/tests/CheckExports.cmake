@@ -11,6 +11,8 @@ if(WINDOWS)
     message(FATAL_ERROR "no export name table in ${LIBRARY}")
   endif()
   string(SUBSTRING "${dump}" ${start} -1 table)
+  string(FIND "${table}" "\n\n" table_end)  # the table ends at the first blank line
+  string(SUBSTRING "${table}" 0 ${table_end} table)
   string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" entries "${table}")
   set(names)
   foreach(entry IN LISTS entries)

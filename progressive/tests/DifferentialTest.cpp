@@ -11,9 +11,9 @@
 namespace {
 
 #if defined(_WIN32)
-// Under Wine the whole program is one test; the golden checksums carry the bulk there.
-constexpr uint32_t kBatches = 1;
-constexpr uint32_t kMeshesPerBatch = 4;
+// Under Wine the whole program is one test, run on one core.
+constexpr uint32_t kBatches = 2;
+constexpr uint32_t kMeshesPerBatch = 8;
 #else
 constexpr uint32_t kBatches = 4;
 constexpr uint32_t kMeshesPerBatch = 10;
