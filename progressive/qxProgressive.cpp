@@ -89,9 +89,19 @@ struct ListRef {
     uint32_t capacity;
 };
 
+// Per neighbour entry: the parts of the move's cost that never change, since a collapse
+// moves no vertex and no texture pair: T^uv_power and L^length_power. NaN until first used.
+struct MoveTerms {
+    double texture;
+    double length;
+};
+
 struct ListPool {
     std::vector<uint32_t> data;
     std::vector<uint32_t> spare;
+    std::vector<MoveTerms> payload;  // beside data, entry for entry (neighbour lists only)
+    std::vector<MoveTerms> spare_payload;
+    bool has_payload;
     std::vector<ListRef> lists;
     uint32_t used;
 };
@@ -115,7 +125,25 @@ std::vector<uint8_t> g_border;
 std::vector<uint8_t> g_locked;
 ListPool g_neighbours;
 ListPool g_faces;
-std::vector<uint32_t> g_sides;     // scratch of CollapseCost, sized to the face count
+// What a move's cost reads of a vertex, together: position, then the pairs that the texture
+// term selects (only those).
+std::vector<float> g_cost_data;
+uint32_t g_pair_count = 0;         // selected pairs per vertex
+uint32_t g_cost_stride = 3;        // floats per vertex in g_cost_data
+// Scratch of ComputeVertexCollapse, which prices all moves of one vertex u at once: u's
+// triangles gathered, their face terms between every two of them (when there are at most
+// kTermTableSide), and u's triangles grouped by the neighbour they are a side for.
+constexpr uint32_t kTermTableSide = 48;
+std::vector<uint32_t> g_face_corners;    // three per triangle of u
+std::vector<double> g_face_normal_x;     // per triangle of u, widened
+std::vector<double> g_face_normal_y;
+std::vector<double> g_face_normal_z;
+std::vector<float> g_face_terms;         // kTermTableSide x kTermTableSide, rounded
+std::vector<float> g_least;              // per triangle of u, while one move is priced
+std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
+std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
+std::vector<uint32_t> g_side_end;
+std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
 std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 std::vector<uint32_t> g_heap;      // vertices by (cost, creation position)
@@ -164,16 +192,26 @@ Vector3f Normalize(const Vector3f& a)
 
 // ---- list pools ----
 
-void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity)
+void ResizePool(ListPool& pool, size_t room)
+{
+    pool.data.resize(room);
+    pool.spare.resize(room);
+    if (pool.has_payload) {
+        pool.payload.resize(room);
+        pool.spare_payload.resize(room);
+    }
+}
+
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity,
+               bool with_payload)
 {
     uint64_t total = 0;
     for (uint32_t v = 0; v < vertex_count; ++v)
         total += initial_capacity[v];
+    pool.has_payload = with_payload;
     const size_t room = (size_t)(3 * total + 4 * (uint64_t)vertex_count + 64);
-    if (pool.data.size() < room) {
-        pool.data.resize(room);
-        pool.spare.resize(room);
-    }
+    if (pool.data.size() < room || (with_payload && pool.payload.size() < room))
+        ResizePool(pool, std::max(room, pool.data.size()));
     pool.lists.resize(vertex_count);
     uint32_t offset = 0;
     for (uint32_t v = 0; v < vertex_count; ++v) {
@@ -190,11 +228,14 @@ void PackPool(ListPool& pool)
         if (list.capacity == 0)
             continue;  // released
         std::copy_n(pool.data.data() + list.offset, list.size, pool.spare.data() + offset);
+        if (pool.has_payload)
+            std::copy_n(pool.payload.data() + list.offset, list.size, pool.spare_payload.data() + offset);
         list.offset = offset;
         list.capacity = list.size + 2;
         offset += list.capacity;
     }
     pool.data.swap(pool.spare);
+    pool.payload.swap(pool.spare_payload);
     pool.used = offset;
 }
 
@@ -203,15 +244,14 @@ void GrowList(ListPool& pool, uint32_t owner)
     const uint32_t capacity = std::max<uint32_t>(4, 2 * pool.lists[owner].capacity);
     if (pool.used + (size_t)capacity > pool.data.size()) {
         PackPool(pool);
-        if (pool.used + (size_t)capacity > pool.data.size()) {
-            // Not reached for the room ResetPool gives; kept so that no input can overrun.
-            const size_t room = 2 * (pool.used + (size_t)capacity);
-            pool.data.resize(room);
-            pool.spare.resize(room);
-        }
+        // Not reached for the room ResetPool gives; kept so that no input can overrun.
+        if (pool.used + (size_t)capacity > pool.data.size())
+            ResizePool(pool, 2 * (pool.used + (size_t)capacity));
     }
     ListRef& list = pool.lists[owner];
     std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + pool.used);
+    if (pool.has_payload)
+        std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + pool.used);
     list.offset = pool.used;
     list.capacity = capacity;
     pool.used += capacity;
@@ -228,11 +268,19 @@ uint32_t ListAt(const ListPool& pool, uint32_t owner, uint32_t i)
     return pool.data[pool.lists[owner].offset + i];
 }
 
+MoveTerms& PayloadAt(ListPool& pool, uint32_t owner, uint32_t i)
+{
+    assert(pool.has_payload && i < pool.lists[owner].size);
+    return pool.payload[pool.lists[owner].offset + i];
+}
+
 void Append(ListPool& pool, uint32_t owner, uint32_t value)
 {
     if (pool.lists[owner].size == pool.lists[owner].capacity)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
+    if (pool.has_payload)
+        pool.payload[list.offset + list.size] = {NAN, NAN};
     pool.data[list.offset + list.size++] = value;
 }
 
@@ -253,7 +301,20 @@ void RemoveEvery(ListPool& pool, uint32_t owner, uint32_t value)
 {
     ListRef& list = pool.lists[owner];
     uint32_t* items = pool.data.data() + list.offset;
-    list.size = (uint32_t)(std::remove(items, items + list.size, value) - items);
+    if (!pool.has_payload) {
+        list.size = (uint32_t)(std::remove(items, items + list.size, value) - items);
+        return;
+    }
+    MoveTerms* payload = pool.payload.data() + list.offset;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list.size; ++i) {
+        if (items[i] != value) {
+            items[kept] = items[i];
+            payload[kept] = payload[i];
+            ++kept;
+        }
+    }
+    list.size = kept;
 }
 
 void ReleaseList(ListPool& pool, uint32_t owner)
@@ -302,7 +363,12 @@ void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
     RemoveEvery(g_neighbours, self, n);
 }
 
-void RemoveTriangle(uint32_t t)
+// The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
+// DetachVertex(u), which takes u out of every neighbour list. Between them nothing reads a
+// link to u: an append does not depend on it, and removal keeps the order of the rest, so
+// dropping such a link at once or at DetachVertex leaves the same lists. Both operations
+// therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
+void RemoveTriangle(uint32_t t, uint32_t leaving)
 {
     g_triangle_alive[t] = 0;
     const uint32_t* c = triangles[t].corners;
@@ -310,6 +376,8 @@ void RemoveTriangle(uint32_t t)
         RemoveEvery(g_faces, c[i], t);
     for (uint32_t i = 0; i < 3; ++i) {
         const uint32_t j = (i + 1) % 3;
+        if (c[i] == leaving || c[j] == leaving)
+            continue;
         DropNeighbourIfUnshared(c[i], c[j]);
         DropNeighbourIfUnshared(c[j], c[i]);
     }
@@ -326,10 +394,7 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
         c[2] = new_vertex;
     RemoveEvery(g_faces, old_vertex, t);
     Append(g_faces, new_vertex, t);
-    for (uint32_t i = 0; i < 3; ++i) {
-        DropNeighbourIfUnshared(old_vertex, c[i]);
-        DropNeighbourIfUnshared(c[i], old_vertex);
-    }
+    // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
     for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 3; ++j)
             if (j != i)
@@ -337,14 +402,13 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
     ComputeNormal(t);
 }
 
-// Unlinks u from its neighbours. Taking u out of the vertex order is the heap's part.
+// Unlinks u from its neighbours (u's own list holds each at most once and is released
+// whole). Taking u out of the vertex order is the heap's part.
 void DetachVertex(uint32_t u)
 {
-    while (ListSize(g_neighbours, u) != 0) {
-        const uint32_t n = ListAt(g_neighbours, u, 0);
-        RemoveEvery(g_neighbours, n, u);
-        RemoveEvery(g_neighbours, u, n);
-    }
+    const uint32_t neighbour_count = ListSize(g_neighbours, u);
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        RemoveEvery(g_neighbours, ListAt(g_neighbours, u, i), u);
     ReleaseList(g_neighbours, u);
     ReleaseList(g_faces, u);
 }
@@ -417,53 +481,83 @@ double Power(float base, float exponent)
     return std::pow((double)base, (double)exponent);
 }
 
-// Cost of moving u onto its neighbour v, unrounded.
-double CollapseCost(uint32_t u, uint32_t v)
+// The face term of two of u's gathered triangles, rounded to float where the curvature
+// keeps it: (1.0002 - Dot(normal i, normal j)) x 0.5, the dot product z first.
+float FaceTerm(uint32_t i, uint32_t j)
 {
-    const float edge_length = (float)Length(Difference(g_position[v], g_position[u]));
+    const double dot = g_face_normal_z[i] * g_face_normal_z[j] +
+                       g_face_normal_y[i] * g_face_normal_y[j] +
+                       g_face_normal_x[i] * g_face_normal_x[j];
+    return (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+}
 
-    // The sides: u's triangles on the edge u-v.
-    const uint32_t face_count = ListSize(g_faces, u);
-    uint32_t side_count = 0;
-    for (uint32_t i = 0; i < face_count; ++i) {
-        const uint32_t f = ListAt(g_faces, u, i);
-        if (HasCorner(f, v))
-            g_sides[side_count++] = f;
-    }
+// Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
+// the positions of those on the edge u-v, in u's face order, and the face terms are in
+// g_face_terms when `table` is set.
+// T^uv_power and L^length_power of moving u onto v.
+MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
+{
+    const float* data_u = &g_cost_data[(size_t)u * g_cost_stride];
+    const float* data_v = &g_cost_data[(size_t)v * g_cost_stride];
+    const Vector3f delta = {(float)((double)data_v[0] - (double)data_u[0]),
+                            (float)((double)data_v[1] - (double)data_u[1]),
+                            (float)((double)data_v[2] - (double)data_u[2])};
+    const float edge_length = (float)Length(delta);
 
-    // The largest, over u's triangles, of the smallest face term against any side.
-    float curvature = kCurvatureFloor;
-    for (uint32_t i = 0; i < face_count; ++i) {
-        const Vector3f& normal = triangles[ListAt(g_faces, u, i)].normal;
-        float least = 1.0f;
-        for (uint32_t s = 0; s < side_count; ++s) {
-            const double term =
-                ((double)kFaceTermBias - Dot(normal, triangles[g_sides[s]].normal)) * (double)kHalf;
-            if (!((double)least < term))
-                least = (float)term;
+    // Mean distance of the selected texture pairs; 1 when none is selected.
+    float texture = 1.0f;
+    if (g_pair_count != 0) {
+        double sum = 0.0;
+        for (uint32_t i = 0; i < g_pair_count; ++i) {
+            P_UV a = {data_u[3 + 2 * i], data_u[4 + 2 * i]};
+            P_UV b = {data_v[3 + 2 * i], data_v[4 + 2 * i]};
+            sum += (double)a.dist(b);
         }
-        if (!(curvature > least))
-            curvature = least;
+        texture = (float)(sum / (double)g_pair_count);
+    }
+    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power)};
+}
+
+// Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
+// L^length_power, multiplied in this order. `terms` caches the first and last factor.
+double CollapseCost(uint32_t u, uint32_t v, MoveTerms& terms, uint32_t face_count,
+                    const uint32_t* sides, uint32_t side_count, bool table)
+{
+    if (std::isnan(terms.length))
+        terms = ComputeMoveTerms(u, v);
+
+    // The largest, over u's triangles, of the smallest face term against any side, starting
+    // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
+    // the double term t, m = (float)t; then if K is not greater than m, K = m. Rounding to
+    // float is monotone, so the least of the rounded terms is the same float, ties included;
+    // the terms are positive numbers, so the order of the minima and maxima does not matter.
+    float curvature = kCurvatureFloor;
+    if (table && side_count == 2) {  // an edge between two triangles: the common case
+        const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
+        const float* second = &g_face_terms[sides[1] * kTermTableSide];
+        for (uint32_t i = 0; i < face_count; ++i) {
+            const float least = second[i] < first[i] ? second[i] : first[i];
+            curvature = curvature < least ? least : curvature;
+        }
+        curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
+    } else {
+        float* least = g_least.data();
+        std::fill_n(least, face_count, 1.0f);
+        for (uint32_t s = 0; s < side_count; ++s) {
+            const uint32_t j = sides[s];
+            for (uint32_t i = 0; i < face_count; ++i) {
+                const float term = table ? g_face_terms[j * kTermTableSide + i] : FaceTerm(i, j);
+                least[i] = term < least[i] ? term : least[i];
+            }
+        }
+        for (uint32_t i = 0; i < face_count; ++i)
+            curvature = curvature < least[i] ? least[i] : curvature;
     }
     // Moving a border vertex inward, or a locked vertex at all, is penalised.
     if ((g_border[u] && !g_border[v]) || g_locked[u])
         curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
 
-    // Mean distance of the selected texture pairs; 1 when none is selected.
-    double sum = 0.0;
-    uint32_t count = 0;
-    P_UV* uv_u = vertices[u]->uv;
-    P_UV* uv_v = vertices[v]->uv;
-    for (uint32_t i = 0; i < g_params.uv_count; ++i) {
-        if (g_params.uv_mask & (1u << i)) {
-            sum += (double)uv_u[i].dist(uv_v[i]);
-            ++count;
-        }
-    }
-    const float texture = count != 0 ? (float)(sum / (double)count) : 1.0f;
-
-    return Power(texture, g_params.uv_power) * Power(curvature, g_params.curvature_power) *
-           Power(edge_length, g_params.length_power);
+    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
 }
 
 // The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
@@ -477,13 +571,62 @@ void ComputeVertexCollapse(uint32_t u)
         g_cost[u] = kLonelyCost;
         return;
     }
+
+    // Gather u's triangles and group them by the neighbours they are sides for (every other
+    // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        g_neighbour_slot[ListAt(g_neighbours, u, i)] = i;
+        g_side_start[i] = 0;
+    }
+    const uint32_t face_count = ListSize(g_faces, u);
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const Triangle& tri = triangles[ListAt(g_faces, u, i)];
+        for (uint32_t k = 0; k < 3; ++k) {
+            g_face_corners[3 * i + k] = tri.corners[k];
+            if (tri.corners[k] != u)
+                ++g_side_start[g_neighbour_slot[tri.corners[k]]];
+        }
+        g_face_normal_x[i] = tri.normal.x;
+        g_face_normal_y[i] = tri.normal.y;
+        g_face_normal_z[i] = tri.normal.z;
+    }
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t count = g_side_start[i];
+        g_side_start[i] = g_side_end[i] = offset;
+        offset += count;
+    }
+    for (uint32_t i = 0; i < face_count; ++i) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t corner = g_face_corners[3 * i + k];
+            if (corner != u) {
+                assert(ListAt(g_neighbours, u, g_neighbour_slot[corner]) == corner);
+                g_sides[g_side_end[g_neighbour_slot[corner]]++] = i;
+            }
+        }
+    }
+    // Dot products are symmetric to the bit (the same products, summed in the same order),
+    // so row j of the table serves as column j.
+    const bool table = face_count <= kTermTableSide;
+    if (table) {
+        for (uint32_t i = 0; i < face_count; ++i) {
+            for (uint32_t j = 0; j <= i; ++j) {
+                const float term = FaceTerm(i, j);
+                g_face_terms[i * kTermTableSide + j] = term;
+                g_face_terms[j * kTermTableSide + i] = term;
+            }
+        }
+    }
+
     float cost = kNoMoveCost;
     uint32_t target = kNone;
     uint32_t fallback = ListAt(g_neighbours, u, 0);
     double fallback_cost = NAN;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = ListAt(g_neighbours, u, i);
-        const double k = CollapseCost(u, n);
+        const double k = CollapseCost(u, n, PayloadAt(g_neighbours, u, i), face_count,
+                                      &g_sides[g_side_start[i]], g_side_end[i] - g_side_start[i],
+                                      table);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -607,7 +750,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v))
-            RemoveTriangle(t);
+            RemoveTriangle(t, u);
     }
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;)
         ReplaceCorner(ListAt(g_faces, u, i), u, v);
@@ -667,13 +810,41 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         for (uint32_t i = 0; i < 3; ++i)
             ++face_capacity[c[i]];
     }
-    ResetPool(g_faces, vertex_count, face_capacity.data());
+    ResetPool(g_faces, vertex_count, face_capacity.data(), false);
     for (uint32_t& capacity : face_capacity)
         capacity *= 2;
-    ResetPool(g_neighbours, vertex_count, face_capacity.data());
+    ResetPool(g_neighbours, vertex_count, face_capacity.data(), true);
+
+    g_pair_count = 0;
+    for (uint32_t i = 0; i < g_params.uv_count; ++i)
+        g_pair_count += (g_params.uv_mask >> i) & 1u;
+    g_cost_stride = 3 + 2 * g_pair_count;
+    g_cost_data.resize((size_t)vertex_count * g_cost_stride);
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        float* data = &g_cost_data[(size_t)v * g_cost_stride];
+        *data++ = g_position[v].x;
+        *data++ = g_position[v].y;
+        *data++ = g_position[v].z;
+        for (uint32_t i = 0; i < g_params.uv_count; ++i) {
+            if ((g_params.uv_mask >> i) & 1u) {
+                *data++ = vertices[v]->uv[i].u;
+                *data++ = vertices[v]->uv[i].v;
+            }
+        }
+    }
 
     g_triangle_alive.assign(triangles.size(), 1);
-    g_sides.resize(3 * triangles.size() + 1);
+    // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
+    g_face_corners.resize(3 * triangles.size() + 3);
+    g_face_normal_x.resize(triangles.size() + 1);
+    g_face_normal_y.resize(triangles.size() + 1);
+    g_face_normal_z.resize(triangles.size() + 1);
+    g_face_terms.resize(kTermTableSide * kTermTableSide);
+    g_least.resize(triangles.size() + 1);
+    g_neighbour_slot.resize(vertex_count);
+    g_side_start.resize(vertex_count);
+    g_side_end.resize(vertex_count);
+    g_sides.resize(2 * triangles.size() + 2);
     g_affected.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
