@@ -79,10 +79,10 @@ struct Parameters {
 };
 
 // One growable list per vertex, all in one flat buffer. A list that outgrows its slot moves
-// to the end of the buffer with twice the room; when the buffer runs out the live lists are
-// packed into the spare buffer, which is as large. Both buffers are sized before the
-// collapse, with room for several times the lists' total, which never grows: a collapse
-// removes at least as many neighbour links and face entries as it adds.
+// to the end of the buffer with twice the room; when the buffer runs out, the live lists are
+// packed to its front in offset order. The buffer is sized before the collapse with half
+// again the lists' total as room, and that total never grows: a collapse removes at least as
+// many neighbour links and face entries as it adds. So the collapse allocates nothing.
 struct ListRef {
     uint32_t offset;
     uint32_t size;
@@ -98,11 +98,10 @@ struct MoveTerms {
 
 struct ListPool {
     std::vector<uint32_t> data;
-    std::vector<uint32_t> spare;
     std::vector<MoveTerms> payload;  // beside data, entry for entry (neighbour lists only)
-    std::vector<MoveTerms> spare_payload;
     bool has_payload;
     std::vector<ListRef> lists;
+    std::vector<uint32_t> pack_order;  // scratch of PackPool: owners by offset
     uint32_t used;
 };
 
@@ -195,11 +194,8 @@ Vector3f Normalize(const Vector3f& a)
 void ResizePool(ListPool& pool, size_t room)
 {
     pool.data.resize(room);
-    pool.spare.resize(room);
-    if (pool.has_payload) {
+    if (pool.has_payload)
         pool.payload.resize(room);
-        pool.spare_payload.resize(room);
-    }
 }
 
 void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity,
@@ -209,10 +205,11 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     for (uint32_t v = 0; v < vertex_count; ++v)
         total += initial_capacity[v];
     pool.has_payload = with_payload;
-    const size_t room = (size_t)(3 * total + 4 * (uint64_t)vertex_count + 64);
+    const size_t room = (size_t)(total + total / 2 + 2 * (uint64_t)vertex_count + 64);
     if (pool.data.size() < room || (with_payload && pool.payload.size() < room))
         ResizePool(pool, std::max(room, pool.data.size()));
     pool.lists.resize(vertex_count);
+    pool.pack_order.resize(vertex_count);
     uint32_t offset = 0;
     for (uint32_t v = 0; v < vertex_count; ++v) {
         pool.lists[v] = {offset, 0, initial_capacity[v]};
@@ -221,21 +218,27 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     pool.used = offset;
 }
 
+// Moves every live list to the front, in offset order and without gaps, so that each moves
+// down or stays (a list keeps no spare room: its next append moves it to the end).
 void PackPool(ListPool& pool)
 {
+    uint32_t live = 0;
+    for (uint32_t v = 0; v < (uint32_t)pool.lists.size(); ++v)
+        if (pool.lists[v].capacity != 0)
+            pool.pack_order[live++] = v;
+    std::sort(pool.pack_order.begin(), pool.pack_order.begin() + live,
+              [&pool](uint32_t a, uint32_t b) { return pool.lists[a].offset < pool.lists[b].offset; });
     uint32_t offset = 0;
-    for (ListRef& list : pool.lists) {
-        if (list.capacity == 0)
-            continue;  // released
-        std::copy_n(pool.data.data() + list.offset, list.size, pool.spare.data() + offset);
+    for (uint32_t k = 0; k < live; ++k) {
+        ListRef& list = pool.lists[pool.pack_order[k]];
+        assert(offset <= list.offset);
+        std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + offset);
         if (pool.has_payload)
-            std::copy_n(pool.payload.data() + list.offset, list.size, pool.spare_payload.data() + offset);
+            std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + offset);
         list.offset = offset;
-        list.capacity = list.size + 2;
+        list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
         offset += list.capacity;
     }
-    pool.data.swap(pool.spare);
-    pool.payload.swap(pool.spare_payload);
     pool.used = offset;
 }
 
@@ -798,7 +801,8 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     for (uint32_t v = 0; v < vertex_count; ++v)
         g_position[v] = vertices[v]->position;
 
-    // Face lists get exactly their initial size; neighbour lists at most two per face.
+    // Face lists get exactly their initial size; neighbour lists as many and two more, which
+    // fits a manifold vertex (more neighbours move the list once).
     std::vector<uint32_t>& face_capacity = g_list_capacity;
     face_capacity.assign(vertex_count, 0);
     triangles.clear();
@@ -812,7 +816,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
     ResetPool(g_faces, vertex_count, face_capacity.data(), false);
     for (uint32_t& capacity : face_capacity)
-        capacity *= 2;
+        capacity += 2;
     ResetPool(g_neighbours, vertex_count, face_capacity.data(), true);
 
     g_pair_count = 0;
