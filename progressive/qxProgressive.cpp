@@ -81,8 +81,10 @@ struct Parameters {
 // One growable list per vertex, all in one flat buffer. A list that outgrows its slot moves
 // to the end of the buffer with twice the room; when the buffer runs out, the live lists are
 // packed to its front in offset order. The buffer is sized before the collapse with half
-// again the lists' total as room, and that total never grows: a collapse removes at least as
-// many neighbour links and face entries as it adds. So the collapse allocates nothing.
+// again the lists' total, and that total does not grow from one collapse to the next (a
+// collapse removes at least as many neighbour links and face entries as it adds), so the
+// collapse loop allocates nothing. Only a contrived mesh, a hub collapsing onto a hub, could
+// outgrow the room between two packs; the buffer then grows, and keeps that storage.
 struct ListRef {
     uint32_t offset;
     uint32_t size;
@@ -110,8 +112,7 @@ Parameters g_params = {};
 std::vector<std::unique_ptr<Vertex[]>> g_vertex_blocks;
 std::vector<Vertex*> vertices;     // creation order
 bool g_unconvertible = false;      // a vertex broke the numbering or the vertex limit
-std::vector<Triangle> triangles;   // creation order; removed triangles stay, marked dead
-std::vector<uint8_t> g_triangle_alive;
+std::vector<Triangle> triangles;   // creation order; a removed triangle stays, unlisted
 std::vector<uint16_t> permutation;
 std::vector<Vsplit> splits;
 std::vector<uint16_t> fixes;
@@ -373,7 +374,6 @@ void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 // therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
 void RemoveTriangle(uint32_t t, uint32_t leaving)
 {
-    g_triangle_alive[t] = 0;
     const uint32_t* c = triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i)
         RemoveEvery(g_faces, c[i], t);
@@ -837,7 +837,6 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         }
     }
 
-    g_triangle_alive.assign(triangles.size(), 1);
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
     g_face_corners.resize(3 * triangles.size() + 3);
     g_face_normal_x.resize(triangles.size() + 1);
@@ -858,7 +857,6 @@ void EmptyMesh()
 {
     vertices.clear();
     triangles.clear();
-    g_triangle_alive.clear();
     g_unconvertible = false;
 }
 
