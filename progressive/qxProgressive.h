@@ -33,13 +33,14 @@
 #  include <cmath>
 #endif
 
+/* The records are plain structures. In C++ their copy assignment (the implicit one) copies
+ * every field and returns the assigned record; a copied PM_Result points to the same arrays. */
+
 /* One texture-coordinate pair. */
 typedef struct P_UV {
     float u;
     float v;
 #ifdef __cplusplus
-    P_UV& operator=(const P_UV& other) = default;
-
     /* Euclidean distance to another pair, formed in double and rounded once to float. */
     float dist(P_UV& other)
     {
@@ -55,9 +56,6 @@ typedef struct Vsplit {
     uint16_t parent;       /* new number of the vertex it was collapsed onto (0: none) */
     uint8_t new_triangles; /* triangles the split appends to the active index range */
     uint8_t fix_entries;   /* consecutive entries of `fixes` that the split consumes */
-#ifdef __cplusplus
-    Vsplit& operator=(const Vsplit& other) = default;
-#endif
 } Vsplit;
 
 /* What PM_Convert returns. The arrays belong to the library. */
@@ -69,9 +67,6 @@ typedef struct PM_Result {
     uint16_t* fixes;           /* index-buffer positions that the splits rewrite, split by split */
     int32_t fix_count;
     int32_t min_vertices;      /* vertex count of the coarsest level */
-#ifdef __cplusplus
-    PM_Result& operator=(const PM_Result& other) = default;
-#endif
 } PM_Result;
 
 #ifdef __cplusplus
