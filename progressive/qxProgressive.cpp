@@ -305,13 +305,16 @@ void RemoveEvery(ListPool& pool, uint32_t owner, uint32_t value)
 {
     ListRef& list = pool.lists[owner];
     uint32_t* items = pool.data.data() + list.offset;
+    // Nothing before the first occurrence moves.
+    uint32_t kept = (uint32_t)(std::find(items, items + list.size, value) - items);
+    if (kept == list.size)
+        return;
     if (!pool.has_payload) {
-        list.size = (uint32_t)(std::remove(items, items + list.size, value) - items);
+        list.size = (uint32_t)(std::remove(items + kept, items + list.size, value) - items);
         return;
     }
     MoveTerms* payload = pool.payload.data() + list.offset;
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < list.size; ++i) {
+    for (uint32_t i = kept + 1; i < list.size; ++i) {
         if (items[i] != value) {
             items[kept] = items[i];
             payload[kept] = payload[i];
@@ -398,10 +401,19 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
     RemoveEvery(g_faces, old_vertex, t);
     Append(g_faces, new_vertex, t);
     // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
-    for (uint32_t i = 0; i < 3; ++i)
-        for (uint32_t j = 0; j < 3; ++j)
-            if (j != i)
+    // Then every two corners are linked; the two that stay were linked already (they shared
+    // this triangle, and a collapse drops no link between them), so only the links of
+    // new_vertex can be missing. Each list still receives its appends in the same order.
+    for (uint32_t i = 0; i < 3; ++i) {
+        for (uint32_t j = 0; j < 3; ++j) {
+            if (j == i)
+                continue;
+            if (c[i] == new_vertex || c[j] == new_vertex)
                 AppendIfAbsent(g_neighbours, c[i], c[j]);
+            else
+                assert(Contains(g_neighbours, c[i], c[j]));
+        }
+    }
     ComputeNormal(t);
 }
 
