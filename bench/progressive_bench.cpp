@@ -1,0 +1,272 @@
+// qxProgressive beside its literal reference implementation, on meshes at the index
+// buffer's limit (about 65536 indices) and at a quarter and a sixteenth of it: an open grid
+// with two texture pairs, a closed sphere, a noisy terrain, and the real test meshes.
+//
+// Every Literal/... benchmark runs once (it is n^2); the Library/... benchmark of the same
+// mesh, run after it, reports:
+//   x_literal   the literal implementation's time divided by the library's;
+//   peak_bytes  the most heap the library held during one conversion, measured in a child
+//               process forked before any conversion, so that no storage kept from an
+//               earlier mesh hides what a first conversion needs;
+//   same_tables 1 when both produced identical tables.
+// A Literal/... benchmark reports its own peak_bytes. The BigO rows fit the library's times
+// over the three sizes of each generated mesh.
+#include "TestMeshes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+
+// ---- heap accounting: every allocation carries its size in front ----
+
+namespace {
+
+std::atomic<size_t> g_live_bytes{0};
+std::atomic<size_t> g_peak_bytes{0};
+constexpr size_t kHeader = 16;  // keeps the default new alignment
+
+void* Allocate(size_t size)
+{
+    void* block = std::malloc(size + kHeader);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    *static_cast<size_t*>(block) = size;
+    const size_t live = g_live_bytes.fetch_add(size) + size;
+    size_t peak = g_peak_bytes.load();
+    while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + kHeader;
+}
+
+void Release(void* p)
+{
+    if (p == nullptr)
+        return;
+    void* block = static_cast<char*>(p) - kHeader;
+    g_live_bytes.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
+// Peak heap above what was live when the measurement started.
+struct HeapWatch {
+    size_t base;
+    HeapWatch() : base(g_live_bytes.load()) { g_peak_bytes.store(base); }
+    size_t Peak() const { return g_peak_bytes.load() - base; }
+};
+
+}  // namespace
+
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
+
+// ---- meshes ----
+
+namespace {
+
+struct MeshCase {
+    std::string name;
+    TestMesh mesh;
+    Params params;
+};
+
+// The mesh of a family with about `indices` indices.
+TestMesh MakeMesh(const std::string& family, uint32_t indices)
+{
+    if (family == "sphere") {
+        uint32_t d = 1;
+        while (36 * (d + 1) * (d + 1) <= indices)
+            ++d;
+        return Sphere(d, 0, 8, 0.0f);
+    }
+    uint32_t side = 1;
+    while (6 * (side + 1) * (side + 1) <= indices)
+        ++side;
+    if (family == "grid")
+        return Grid(side, side, 2, 1, 0.3f, 0.0f, false);
+    return Terrain(side, side, 0, 9, 10.0f);
+}
+
+Params ParamsFor(const TestMesh& mesh)
+{
+    Params p;
+    p.uv_count = mesh.uv_pairs;
+    p.uv_mask = 0xFFFFFFFFu;
+    return p;
+}
+
+std::map<std::string, MeshCase> g_cases;
+std::map<std::string, double> g_literal_seconds;
+std::map<std::string, uint64_t> g_literal_checksum;
+std::map<std::string, size_t> g_library_peak;
+
+// Create the vertices and convert, through the exported functions.
+Tables ConvertWithLibrary(const MeshCase& c)
+{
+    return RunLibrary(c.mesh, c.params);
+}
+
+// The case of a benchmark: its family, with the index count as the argument when it has one.
+std::string KeyOf(const benchmark::State& state, const std::string& family)
+{
+    return state.range(0) != 0 ? family + "/" + std::to_string(state.range(0)) : family;
+}
+
+void LiteralBenchmark(benchmark::State& state, const std::string& family)
+{
+    const std::string key = KeyOf(state, family);
+    const MeshCase& c = g_cases.at(key);
+    Tables tables;
+    size_t peak = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const HeapWatch watch;
+        const auto start = std::chrono::steady_clock::now();
+        tables = RunLiteral(c.mesh, c.params);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = watch.Peak();
+    }
+    g_literal_seconds[key] = seconds;
+    g_literal_checksum[key] = Checksum(tables);
+    state.counters["indices"] = (double)c.mesh.indices.size();
+    state.counters["vertices"] = c.mesh.VertexCount();
+    state.counters["peak_bytes"] = (double)peak;
+    state.SetComplexityN((int64_t)c.mesh.indices.size());
+}
+
+void LibraryBenchmark(benchmark::State& state, const std::string& family)
+{
+    const std::string key = KeyOf(state, family);
+    const MeshCase& c = g_cases.at(key);
+    Tables tables;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tables = ConvertWithLibrary(c));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        (double)state.iterations();
+    if (tables.result < 0)
+        state.SkipWithError("the mesh was refused");
+    state.counters["indices"] = (double)c.mesh.indices.size();
+    state.counters["vertices"] = c.mesh.VertexCount();
+    state.counters["peak_bytes"] = (double)g_library_peak[key];
+    const auto literal = g_literal_seconds.find(key);
+    if (literal != g_literal_seconds.end()) {
+        state.counters["x_literal"] = literal->second / seconds;
+        state.counters["same_tables"] = g_literal_checksum[key] == Checksum(tables) ? 1 : 0;
+    }
+    state.SetComplexityN((int64_t)c.mesh.indices.size());
+}
+
+// One conversion in a child process that has converted nothing before.
+size_t FreshPeak(const MeshCase& c)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const HeapWatch watch;
+        const Tables tables = ConvertWithLibrary(c);
+        // What the library holds, without the copies of the tables kept here.
+        size_t peak = watch.Peak();
+        const size_t copies = (tables.permutation.capacity() + tables.fixes.capacity() +
+                               tables.buffer.capacity()) * sizeof(uint16_t) +
+                              tables.splits.capacity() * sizeof(Vsplit);
+        peak = peak > copies ? peak - copies : 0;
+        ssize_t written = write(fds[1], &peak, sizeof peak);
+        _exit(written == (ssize_t)sizeof peak ? 0 : 1);
+    }
+    close(fds[1]);
+    size_t peak = 0;
+    if (read(fds[0], &peak, sizeof peak) != (ssize_t)sizeof peak)
+        peak = 0;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return peak;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+
+    std::vector<std::string> keys;
+    for (const char* family : {"grid", "sphere", "terrain"}) {
+        std::vector<std::string> family_keys;
+        for (uint32_t indices : {4096u, 16384u, 65536u}) {
+            const std::string key = std::string(family) + "/" + std::to_string(indices);
+            TestMesh mesh = MakeMesh(family, indices);
+            const Params params = ParamsFor(mesh);
+            g_cases[key] = {key, std::move(mesh), params};
+            family_keys.push_back(key);
+        }
+        keys.insert(keys.end(), family_keys.begin(), family_keys.end());
+    }
+    TestMesh homer, polygon;
+    if (LoadOff(MeshPath("homer.off"), homer)) {
+        SetPairs(homer, 1, 1);
+        g_cases["homer.off"] = {"homer.off", homer, ParamsFor(homer)};
+        keys.push_back("homer.off");
+    }
+    if (LoadOff(MeshPath("polygon_mesh.off"), polygon)) {
+        const TestMesh cropped = Crop(polygon, 16344, 65536 / 3);
+        g_cases["polygon_mesh.off/65535"] = {"polygon_mesh.off/65535", cropped, ParamsFor(cropped)};
+        keys.push_back("polygon_mesh.off/65535");
+    }
+    for (const std::string& key : keys)
+        g_library_peak[key] = FreshPeak(g_cases.at(key));
+
+    // Literal first, so that each library run can report the ratio.
+    const char* families[] = {"grid", "sphere", "terrain"};
+    const std::vector<std::string> files = {"homer.off", "polygon_mesh.off/65535"};
+    for (const char* family : families)
+        benchmark::RegisterBenchmark((std::string("Literal/") + family).c_str(), LiteralBenchmark,
+                                     std::string(family))
+            ->Arg(4096)->Arg(16384)->Arg(65536)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oNSquared);
+    for (const std::string& file : files)
+        if (g_cases.count(file))
+            benchmark::RegisterBenchmark(("Literal/" + file).c_str(), LiteralBenchmark, file)
+                ->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+    for (const char* family : families)
+        benchmark::RegisterBenchmark((std::string("Library/") + family).c_str(), LibraryBenchmark,
+                                     std::string(family))
+            ->Arg(4096)->Arg(16384)->Arg(65536)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oNLogN);
+    for (const std::string& file : files)
+        if (g_cases.count(file))
+            benchmark::RegisterBenchmark(("Library/" + file).c_str(), LibraryBenchmark, file)
+                ->Arg(0)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,991 @@
+// qxProgressive: progressive meshes by repeated half-edge collapse.
+//
+// PM_Convert reads top to bottom as the algorithm: link the triangles (AddTriangle), mark
+// border and locked vertices, price every vertex's cheapest collapse, remove the vertices
+// one by one, cheapest first (BuildCollapseOrder / CollapseVertex), and turn the resulting
+// order and collapse tree into the output tables (OutputTables.cpp).
+//
+// The tables are fixed to the bit by every tie and rounding rule, so the arithmetic below
+// is written out where it is rounded: vector components, edge lengths, curvature and the
+// texture average are 32-bit floats; dot products, lengths and the cost product are double;
+// constants are the float values promoted to double. Every list keeps its order on removal,
+// since list order decides the ties (earliest neighbour, earliest vertex).
+//
+// The mesh lives in flat arrays indexed by creation position: the per-vertex neighbour and
+// face lists sit in two list pools (offset, size, capacity per vertex) that are sized before
+// the collapse loop, so the loop allocates nothing. The next vertex to remove comes from an
+// indexed binary heap ordered by (stored cost, creation position), which picks the same
+// vertex as a scan for the lowest cost that keeps the earliest of equal ones, since removal
+// keeps the vertex array in creation order. Every array keeps its storage between
+// conversions and is released when the library is unloaded.
+#include "qxProgressive.h"
+
+#include "OutputTables.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMaxPairs = 16;       // texture pairs a vertex holds
+constexpr uint32_t kMaxVertices = 65536; // vertex numbers are 16-bit
+constexpr uint32_t kMaxIndices = 65536;  // fix positions are 16-bit
+constexpr uint32_t kMinIndices = 96;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kVertexBlock = 4096;
+
+// Constants of the classification and the cost, as 32-bit floats.
+constexpr float kLeastBorderDistance = 0.001f;
+constexpr float kCurvatureFloor = 0.0001f;
+constexpr float kFaceTermBias = 1.0002f;
+constexpr float kHalf = 0.5f;
+constexpr float kPenaltyBias = 0.01f;
+constexpr float kPenaltyFactor = 9999.9f;
+constexpr float kNoMoveCost = 1000000.0f;
+constexpr float kLonelyCost = -0.01f;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+struct Vector3f {
+    float x, y, z;
+};
+
+// The record PM_CreateVertex makes. Records sit in blocks that never move, so the handle
+// returned to the caller stays a pointer to its record while the vertex is listed.
+struct Vertex {
+    Vector3f position;
+    P_UV uv[kMaxPairs];
+    int32_t index;
+};
+
+struct Triangle {
+    uint32_t corners[3];  // creation positions, in index-buffer order
+    Vector3f normal;      // unit normal, or zero for a triangle of zero area
+};
+
+struct Parameters {
+    uint32_t uv_count;
+    uint32_t uv_mask;
+    uint32_t min_vertex_count;
+    float uv_power;
+    float length_power;
+    float curvature_power;
+    float border_cos;
+    float border_tolerance;
+    float max_keep_ratio;
+};
+
+// One growable list per vertex, all in one flat buffer. A list that outgrows its slot moves
+// to the end of the buffer with twice the room; when the buffer runs out, the live lists are
+// packed to its front in offset order. The buffer is sized before the collapse with half
+// again the lists' total, and that total does not grow from one collapse to the next (a
+// collapse removes at least as many neighbour links and face entries as it adds), so the
+// collapse loop allocates nothing. Only a contrived mesh, a hub collapsing onto a hub, could
+// outgrow the room between two packs; the buffer then grows, and keeps that storage.
+struct ListRef {
+    uint32_t offset;
+    uint32_t size;
+    uint32_t capacity;
+};
+
+// Per neighbour entry: the parts of the move's cost that never change, since a collapse
+// moves no vertex and no texture pair: T^uv_power and L^length_power. NaN until first used.
+struct MoveTerms {
+    double texture;
+    double length;
+};
+
+struct ListPool {
+    std::vector<uint32_t> data;
+    std::vector<MoveTerms> payload;  // beside data, entry for entry (neighbour lists only)
+    bool has_payload;
+    std::vector<ListRef> lists;
+    std::vector<uint32_t> pack_order;  // scratch of PackPool: owners by offset
+    uint32_t used;
+};
+
+// Library-global state: one mesh, one caller at a time.
+Parameters g_params = {};
+std::vector<std::unique_ptr<Vertex[]>> g_vertex_blocks;
+std::vector<Vertex*> vertices;     // creation order
+bool g_unconvertible = false;      // a vertex broke the numbering or the vertex limit
+std::vector<Triangle> triangles;   // creation order; a removed triangle stays, unlisted
+std::vector<uint16_t> permutation;
+std::vector<Vsplit> splits;
+std::vector<uint16_t> fixes;
+
+// Working arrays of one conversion, per vertex unless noted.
+std::vector<Vector3f> g_position;
+std::vector<float> g_cost;
+std::vector<uint32_t> g_target;  // creation position, or kNone
+std::vector<uint8_t> g_border;
+std::vector<uint8_t> g_locked;
+ListPool g_neighbours;
+ListPool g_faces;
+// What a move's cost reads of a vertex, together: position, then the pairs that the texture
+// term selects (only those).
+std::vector<float> g_cost_data;
+uint32_t g_pair_count = 0;         // selected pairs per vertex
+uint32_t g_cost_stride = 3;        // floats per vertex in g_cost_data
+// Scratch of ComputeVertexCollapse, which prices all moves of one vertex u at once: u's
+// triangles gathered, their face terms between every two of them (when there are at most
+// kTermTableSide), and u's triangles grouped by the neighbour they are a side for.
+constexpr uint32_t kTermTableSide = 48;
+std::vector<uint32_t> g_face_corners;    // three per triangle of u
+std::vector<double> g_face_normal_x;     // per triangle of u, widened
+std::vector<double> g_face_normal_y;
+std::vector<double> g_face_normal_z;
+std::vector<float> g_face_terms;         // kTermTableSide x kTermTableSide, rounded
+std::vector<float> g_least;              // per triangle of u, while one move is priced
+std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
+std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
+std::vector<uint32_t> g_side_end;
+std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
+std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
+std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
+std::vector<uint32_t> g_heap;      // vertices by (cost, creation position)
+std::vector<uint32_t> g_heap_slot; // position of each vertex in g_heap
+std::vector<int32_t> g_vertex_permutation;
+std::vector<int32_t> g_parent_map;
+std::vector<uint16_t> g_renumbered;
+std::vector<uint16_t> g_buffer;
+OutputScratch g_output_scratch;
+
+// ---- Vector3f ----
+
+Vector3f Difference(const Vector3f& a, const Vector3f& b)
+{
+    return {(float)((double)a.x - (double)b.x), (float)((double)a.y - (double)b.y),
+            (float)((double)a.z - (double)b.z)};
+}
+
+Vector3f Cross(const Vector3f& a, const Vector3f& b)
+{
+    return {(float)((double)a.y * b.z - (double)a.z * b.y),
+            (float)((double)a.z * b.x - (double)a.x * b.z),
+            (float)((double)a.x * b.y - (double)a.y * b.x)};
+}
+
+double Dot(const Vector3f& a, const Vector3f& b)
+{
+    return (double)a.z * b.z + (double)a.y * b.y + (double)a.x * b.x;
+}
+
+double Length(const Vector3f& a)
+{
+    return std::sqrt(Dot(a, a));
+}
+
+Vector3f Normalize(const Vector3f& a)
+{
+    double len = std::sqrt(Dot(a, a));
+    if (len == 0.0) {
+        std::fputs("Cant normalize ZERO vector\n", stdout);
+        len = 0.1;
+    }
+    const double scale = 1.0 / len;
+    return {(float)(a.x * scale), (float)(a.y * scale), (float)(a.z * scale)};
+}
+
+// ---- list pools ----
+
+void ResizePool(ListPool& pool, size_t room)
+{
+    pool.data.resize(room);
+    if (pool.has_payload)
+        pool.payload.resize(room);
+}
+
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity,
+               bool with_payload)
+{
+    uint64_t total = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        total += initial_capacity[v];
+    pool.has_payload = with_payload;
+    const size_t room = (size_t)(total + total / 2 + 2 * (uint64_t)vertex_count + 64);
+    if (pool.data.size() < room || (with_payload && pool.payload.size() < room))
+        ResizePool(pool, std::max(room, pool.data.size()));
+    pool.lists.resize(vertex_count);
+    pool.pack_order.resize(vertex_count);
+    uint32_t offset = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        pool.lists[v] = {offset, 0, initial_capacity[v]};
+        offset += initial_capacity[v];
+    }
+    pool.used = offset;
+}
+
+// Moves every live list to the front, in offset order and without gaps, so that each moves
+// down or stays (a list keeps no spare room: its next append moves it to the end).
+void PackPool(ListPool& pool)
+{
+    uint32_t live = 0;
+    for (uint32_t v = 0; v < (uint32_t)pool.lists.size(); ++v)
+        if (pool.lists[v].capacity != 0)
+            pool.pack_order[live++] = v;
+    std::sort(pool.pack_order.begin(), pool.pack_order.begin() + live,
+              [&pool](uint32_t a, uint32_t b) { return pool.lists[a].offset < pool.lists[b].offset; });
+    uint32_t offset = 0;
+    for (uint32_t k = 0; k < live; ++k) {
+        ListRef& list = pool.lists[pool.pack_order[k]];
+        assert(offset <= list.offset);
+        std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + offset);
+        if (pool.has_payload)
+            std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + offset);
+        list.offset = offset;
+        list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
+        offset += list.capacity;
+    }
+    pool.used = offset;
+}
+
+void GrowList(ListPool& pool, uint32_t owner)
+{
+    const uint32_t capacity = std::max<uint32_t>(4, 2 * pool.lists[owner].capacity);
+    if (pool.used + (size_t)capacity > pool.data.size()) {
+        PackPool(pool);
+        // Not reached for the room ResetPool gives; kept so that no input can overrun.
+        if (pool.used + (size_t)capacity > pool.data.size())
+            ResizePool(pool, 2 * (pool.used + (size_t)capacity));
+    }
+    ListRef& list = pool.lists[owner];
+    std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + pool.used);
+    if (pool.has_payload)
+        std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + pool.used);
+    list.offset = pool.used;
+    list.capacity = capacity;
+    pool.used += capacity;
+}
+
+uint32_t ListSize(const ListPool& pool, uint32_t owner)
+{
+    return pool.lists[owner].size;
+}
+
+uint32_t ListAt(const ListPool& pool, uint32_t owner, uint32_t i)
+{
+    assert(i < pool.lists[owner].size);
+    return pool.data[pool.lists[owner].offset + i];
+}
+
+MoveTerms& PayloadAt(ListPool& pool, uint32_t owner, uint32_t i)
+{
+    assert(pool.has_payload && i < pool.lists[owner].size);
+    return pool.payload[pool.lists[owner].offset + i];
+}
+
+void Append(ListPool& pool, uint32_t owner, uint32_t value)
+{
+    if (pool.lists[owner].size == pool.lists[owner].capacity)
+        GrowList(pool, owner);
+    ListRef& list = pool.lists[owner];
+    if (pool.has_payload)
+        pool.payload[list.offset + list.size] = {NAN, NAN};
+    pool.data[list.offset + list.size++] = value;
+}
+
+bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
+{
+    const ListRef& list = pool.lists[owner];
+    const uint32_t* items = pool.data.data() + list.offset;
+    return std::find(items, items + list.size, value) != items + list.size;
+}
+
+void AppendIfAbsent(ListPool& pool, uint32_t owner, uint32_t value)
+{
+    if (!Contains(pool, owner, value))
+        Append(pool, owner, value);
+}
+
+void RemoveEvery(ListPool& pool, uint32_t owner, uint32_t value)
+{
+    ListRef& list = pool.lists[owner];
+    uint32_t* items = pool.data.data() + list.offset;
+    // Nothing before the first occurrence moves.
+    uint32_t kept = (uint32_t)(std::find(items, items + list.size, value) - items);
+    if (kept == list.size)
+        return;
+    if (!pool.has_payload) {
+        list.size = (uint32_t)(std::remove(items + kept, items + list.size, value) - items);
+        return;
+    }
+    MoveTerms* payload = pool.payload.data() + list.offset;
+    for (uint32_t i = kept + 1; i < list.size; ++i) {
+        if (items[i] != value) {
+            items[kept] = items[i];
+            payload[kept] = payload[i];
+            ++kept;
+        }
+    }
+    list.size = kept;
+}
+
+void ReleaseList(ListPool& pool, uint32_t owner)
+{
+    pool.lists[owner] = {0, 0, 0};
+}
+
+// ---- mesh model ----
+
+bool HasCorner(uint32_t t, uint32_t v)
+{
+    const uint32_t* c = triangles[t].corners;
+    return c[0] == v || c[1] == v || c[2] == v;
+}
+
+void ComputeNormal(uint32_t t)
+{
+    Triangle& tri = triangles[t];
+    const Vector3f e1 = Difference(g_position[tri.corners[1]], g_position[tri.corners[0]]);
+    const Vector3f e2 = Difference(g_position[tri.corners[2]], g_position[tri.corners[1]]);
+    tri.normal = Cross(e1, e2);
+    if (Length(tri.normal) != 0.0)
+        tri.normal = Normalize(tri.normal);
+}
+
+void AddTriangle(uint32_t t)
+{
+    ComputeNormal(t);
+    const uint32_t* c = triangles[t].corners;
+    for (uint32_t i = 0; i < 3; ++i) {
+        Append(g_faces, c[i], t);
+        for (uint32_t j = 0; j < 3; ++j)
+            if (j != i)
+                AppendIfAbsent(g_neighbours, c[i], c[j]);
+    }
+}
+
+void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
+{
+    if (!Contains(g_neighbours, self, n))
+        return;
+    const uint32_t face_count = ListSize(g_faces, self);
+    for (uint32_t i = 0; i < face_count; ++i)
+        if (HasCorner(ListAt(g_faces, self, i), n))
+            return;
+    RemoveEvery(g_neighbours, self, n);
+}
+
+// The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
+// DetachVertex(u), which takes u out of every neighbour list. Between them nothing reads a
+// link to u: an append does not depend on it, and removal keeps the order of the rest, so
+// dropping such a link at once or at DetachVertex leaves the same lists. Both operations
+// therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
+void RemoveTriangle(uint32_t t, uint32_t leaving)
+{
+    const uint32_t* c = triangles[t].corners;
+    for (uint32_t i = 0; i < 3; ++i)
+        RemoveEvery(g_faces, c[i], t);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t j = (i + 1) % 3;
+        if (c[i] == leaving || c[j] == leaving)
+            continue;
+        DropNeighbourIfUnshared(c[i], c[j]);
+        DropNeighbourIfUnshared(c[j], c[i]);
+    }
+}
+
+void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
+{
+    uint32_t* c = triangles[t].corners;
+    if (c[0] == old_vertex)
+        c[0] = new_vertex;
+    else if (c[1] == old_vertex)
+        c[1] = new_vertex;
+    else
+        c[2] = new_vertex;
+    RemoveEvery(g_faces, old_vertex, t);
+    Append(g_faces, new_vertex, t);
+    // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
+    // Then every two corners are linked; the two that stay were linked already (they shared
+    // this triangle, and a collapse drops no link between them), so only the links of
+    // new_vertex can be missing. Each list still receives its appends in the same order.
+    for (uint32_t i = 0; i < 3; ++i) {
+        for (uint32_t j = 0; j < 3; ++j) {
+            if (j == i)
+                continue;
+            if (c[i] == new_vertex || c[j] == new_vertex)
+                AppendIfAbsent(g_neighbours, c[i], c[j]);
+            else
+                assert(Contains(g_neighbours, c[i], c[j]));
+        }
+    }
+    ComputeNormal(t);
+}
+
+// Unlinks u from its neighbours (u's own list holds each at most once and is released
+// whole). Taking u out of the vertex order is the heap's part.
+void DetachVertex(uint32_t u)
+{
+    const uint32_t neighbour_count = ListSize(g_neighbours, u);
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        RemoveEvery(g_neighbours, ListAt(g_neighbours, u, i), u);
+    ReleaseList(g_neighbours, u);
+    ReleaseList(g_faces, u);
+}
+
+// ---- classification and cost ----
+
+bool IsBorderVertex(uint32_t v)
+{
+    const uint32_t neighbour_count = ListSize(g_neighbours, v);
+    const uint32_t face_count = ListSize(g_faces, v);
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = ListAt(g_neighbours, v, i);
+        uint32_t shared = 0;
+        for (uint32_t f = 0; f < face_count; ++f)
+            shared += HasCorner(ListAt(g_faces, v, f), n) ? 1 : 0;
+        if (shared == 1)
+            return true;
+    }
+    return false;
+}
+
+void ComputeLocked(uint32_t v)
+{
+    if (!g_border[v])
+        return;
+    g_locked[v] = 1;
+    uint32_t ends[2];
+    uint32_t end_count = 0;
+    const uint32_t neighbour_count = ListSize(g_neighbours, v);
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = ListAt(g_neighbours, v, i);
+        if (g_border[n]) {
+            if (end_count == 2)
+                return;  // three or more border neighbours
+            ends[end_count++] = n;
+        }
+    }
+    if (end_count != 2)
+        return;
+    const Vector3f& p = g_position[ends[0]];
+    const Vector3f& q = g_position[ends[1]];
+    const Vector3f A = Difference(g_position[v], p);
+    const Vector3f B = Difference(g_position[v], q);
+    if (Length(A) < (double)kLeastBorderDistance || Length(B) < (double)kLeastBorderDistance)
+        return;
+    // The cosine of the opening angle at v; a straight border gives -1.
+    if (!(Dot(Normalize(A), Normalize(B)) < (double)g_params.border_cos))
+        return;
+    g_locked[v] = 0;
+    // Distance of v from the line through p and q: h is the distance from p to the foot of
+    // the perpendicular, e the squared distance from the line.
+    const float a = (float)Length(A);
+    const float b = (float)Length(B);
+    const double g = Length(Difference(q, p));
+    const double h = ((double)a * a - (double)b * b + g * g) / (2.0 * g);
+    const double e = (double)a * a - h * h;
+    if (e < 0.0)
+        return;
+    if (std::sqrt(e) > (double)g_params.border_tolerance)
+        g_locked[v] = 1;
+}
+
+// pow(x, 1) is x and pow(x, 0) is 1 exactly; the shortcut only saves the call.
+double Power(float base, float exponent)
+{
+    if (exponent == 1.0f)
+        return base;
+    if (exponent == 0.0f)
+        return 1.0;
+    return std::pow((double)base, (double)exponent);
+}
+
+// The face term of two of u's gathered triangles, rounded to float where the curvature
+// keeps it: (1.0002 - Dot(normal i, normal j)) x 0.5, the dot product z first.
+float FaceTerm(uint32_t i, uint32_t j)
+{
+    const double dot = g_face_normal_z[i] * g_face_normal_z[j] +
+                       g_face_normal_y[i] * g_face_normal_y[j] +
+                       g_face_normal_x[i] * g_face_normal_x[j];
+    return (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+}
+
+// Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
+// the positions of those on the edge u-v, in u's face order, and the face terms are in
+// g_face_terms when `table` is set.
+// T^uv_power and L^length_power of moving u onto v.
+MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
+{
+    const float* data_u = &g_cost_data[(size_t)u * g_cost_stride];
+    const float* data_v = &g_cost_data[(size_t)v * g_cost_stride];
+    const Vector3f delta = {(float)((double)data_v[0] - (double)data_u[0]),
+                            (float)((double)data_v[1] - (double)data_u[1]),
+                            (float)((double)data_v[2] - (double)data_u[2])};
+    const float edge_length = (float)Length(delta);
+
+    // Mean distance of the selected texture pairs; 1 when none is selected.
+    float texture = 1.0f;
+    if (g_pair_count != 0) {
+        double sum = 0.0;
+        for (uint32_t i = 0; i < g_pair_count; ++i) {
+            P_UV a = {data_u[3 + 2 * i], data_u[4 + 2 * i]};
+            P_UV b = {data_v[3 + 2 * i], data_v[4 + 2 * i]};
+            sum += (double)a.dist(b);
+        }
+        texture = (float)(sum / (double)g_pair_count);
+    }
+    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power)};
+}
+
+// Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
+// L^length_power, multiplied in this order. `terms` caches the first and last factor.
+double CollapseCost(uint32_t u, uint32_t v, MoveTerms& terms, uint32_t face_count,
+                    const uint32_t* sides, uint32_t side_count, bool table)
+{
+    if (std::isnan(terms.length))
+        terms = ComputeMoveTerms(u, v);
+
+    // The largest, over u's triangles, of the smallest face term against any side, starting
+    // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
+    // the double term t, m = (float)t; then if K is not greater than m, K = m. Rounding to
+    // float is monotone, so the least of the rounded terms is the same float, ties included;
+    // the terms are positive numbers, so the order of the minima and maxima does not matter.
+    float curvature = kCurvatureFloor;
+    if (table && side_count == 2) {  // an edge between two triangles: the common case
+        const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
+        const float* second = &g_face_terms[sides[1] * kTermTableSide];
+        for (uint32_t i = 0; i < face_count; ++i) {
+            const float least = second[i] < first[i] ? second[i] : first[i];
+            curvature = curvature < least ? least : curvature;
+        }
+        curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
+    } else {
+        float* least = g_least.data();
+        std::fill_n(least, face_count, 1.0f);
+        for (uint32_t s = 0; s < side_count; ++s) {
+            const uint32_t j = sides[s];
+            for (uint32_t i = 0; i < face_count; ++i) {
+                const float term = table ? g_face_terms[j * kTermTableSide + i] : FaceTerm(i, j);
+                least[i] = term < least[i] ? term : least[i];
+            }
+        }
+        for (uint32_t i = 0; i < face_count; ++i)
+            curvature = curvature < least[i] ? least[i] : curvature;
+    }
+    // Moving a border vertex inward, or a locked vertex at all, is penalised.
+    if ((g_border[u] && !g_border[v]) || g_locked[u])
+        curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
+
+    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+}
+
+// The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
+// cheapest move anyway (NaN moves skipped, the first neighbour when all are NaN), so that no
+// vertex with triangles is ever removed without a target.
+void ComputeVertexCollapse(uint32_t u)
+{
+    const uint32_t neighbour_count = ListSize(g_neighbours, u);
+    if (neighbour_count == 0) {
+        g_target[u] = kNone;
+        g_cost[u] = kLonelyCost;
+        return;
+    }
+
+    // Gather u's triangles and group them by the neighbours they are sides for (every other
+    // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        g_neighbour_slot[ListAt(g_neighbours, u, i)] = i;
+        g_side_start[i] = 0;
+    }
+    const uint32_t face_count = ListSize(g_faces, u);
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const Triangle& tri = triangles[ListAt(g_faces, u, i)];
+        for (uint32_t k = 0; k < 3; ++k) {
+            g_face_corners[3 * i + k] = tri.corners[k];
+            if (tri.corners[k] != u)
+                ++g_side_start[g_neighbour_slot[tri.corners[k]]];
+        }
+        g_face_normal_x[i] = tri.normal.x;
+        g_face_normal_y[i] = tri.normal.y;
+        g_face_normal_z[i] = tri.normal.z;
+    }
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t count = g_side_start[i];
+        g_side_start[i] = g_side_end[i] = offset;
+        offset += count;
+    }
+    for (uint32_t i = 0; i < face_count; ++i) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t corner = g_face_corners[3 * i + k];
+            if (corner != u) {
+                assert(ListAt(g_neighbours, u, g_neighbour_slot[corner]) == corner);
+                g_sides[g_side_end[g_neighbour_slot[corner]]++] = i;
+            }
+        }
+    }
+    // Dot products are symmetric to the bit (the same products, summed in the same order),
+    // so row j of the table serves as column j.
+    const bool table = face_count <= kTermTableSide;
+    if (table) {
+        for (uint32_t i = 0; i < face_count; ++i) {
+            for (uint32_t j = 0; j <= i; ++j) {
+                const float term = FaceTerm(i, j);
+                g_face_terms[i * kTermTableSide + j] = term;
+                g_face_terms[j * kTermTableSide + i] = term;
+            }
+        }
+    }
+
+    float cost = kNoMoveCost;
+    uint32_t target = kNone;
+    uint32_t fallback = ListAt(g_neighbours, u, 0);
+    double fallback_cost = NAN;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = ListAt(g_neighbours, u, i);
+        const double k = CollapseCost(u, n, PayloadAt(g_neighbours, u, i), face_count,
+                                      &g_sides[g_side_start[i]], g_side_end[i] - g_side_start[i],
+                                      table);
+        if (k < (double)cost) {
+            cost = (float)k;
+            target = n;
+        }
+        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+            fallback = n;
+            fallback_cost = k;
+        }
+    }
+    if (target == kNone) {
+        target = fallback;
+        if (!std::isnan(fallback_cost))
+            cost = (float)fallback_cost;
+    }
+    g_cost[u] = cost;
+    g_target[u] = target;
+}
+
+void ComputeAllCollapses(uint32_t vertex_count)
+{
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        ComputeVertexCollapse(v);
+}
+
+// ---- the removal order: an indexed heap on (stored cost, creation position) ----
+// Stored costs are never NaN, so the order is total; -0 and +0 compare equal, as in a scan.
+
+bool RemovedBefore(uint32_t a, uint32_t b)
+{
+    if (g_cost[a] < g_cost[b])
+        return true;
+    if (g_cost[b] < g_cost[a])
+        return false;
+    return a < b;
+}
+
+void HeapPlace(uint32_t slot, uint32_t v)
+{
+    g_heap[slot] = v;
+    g_heap_slot[v] = slot;
+}
+
+void HeapSiftUp(uint32_t slot)
+{
+    const uint32_t v = g_heap[slot];
+    while (slot > 0) {
+        const uint32_t parent = (slot - 1) / 2;
+        if (!RemovedBefore(v, g_heap[parent]))
+            break;
+        HeapPlace(slot, g_heap[parent]);
+        slot = parent;
+    }
+    HeapPlace(slot, v);
+}
+
+void HeapSiftDown(uint32_t slot)
+{
+    const uint32_t size = (uint32_t)g_heap.size();
+    const uint32_t v = g_heap[slot];
+    for (;;) {
+        uint32_t child = 2 * slot + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && RemovedBefore(g_heap[child + 1], g_heap[child]))
+            ++child;
+        if (!RemovedBefore(g_heap[child], v))
+            break;
+        HeapPlace(slot, g_heap[child]);
+        slot = child;
+    }
+    HeapPlace(slot, v);
+}
+
+void HeapBuild(uint32_t vertex_count)
+{
+    g_heap.resize(vertex_count);
+    g_heap_slot.resize(vertex_count);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        HeapPlace(v, v);
+    for (uint32_t slot = vertex_count / 2; slot-- > 0;)
+        HeapSiftDown(slot);
+}
+
+uint32_t HeapPop()
+{
+    const uint32_t top = g_heap[0];
+    const uint32_t last = g_heap.back();
+    g_heap.pop_back();  // keeps the storage
+    g_heap_slot[top] = kNone;
+    if (!g_heap.empty()) {
+        HeapPlace(0, last);
+        HeapSiftDown(0);
+    }
+    return top;
+}
+
+void HeapUpdate(uint32_t v)
+{
+    const uint32_t slot = g_heap_slot[v];
+    assert(slot != kNone);
+    HeapSiftUp(slot);
+    HeapSiftDown(g_heap_slot[v]);
+}
+
+// ---- collapse ----
+
+void CollapseVertex(uint32_t u, uint32_t v)
+{
+    if (v == kNone) {
+        // Only a vertex without neighbours has no target, and so it has no triangles.
+        assert(ListSize(g_faces, u) == 0 && ListSize(g_neighbours, u) == 0);
+        DetachVertex(u);
+        return;
+    }
+    const uint32_t affected_count = ListSize(g_neighbours, u);
+    for (uint32_t i = 0; i < affected_count; ++i)
+        g_affected[i] = ListAt(g_neighbours, u, i);
+
+    // Both walks go backwards, since each step takes the current triangle out of u's faces;
+    // their order decides the order of v's faces and of the neighbour lists.
+    for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
+        const uint32_t t = ListAt(g_faces, u, i);
+        if (HasCorner(t, v))
+            RemoveTriangle(t, u);
+    }
+    for (uint32_t i = ListSize(g_faces, u); i-- > 0;)
+        ReplaceCorner(ListAt(g_faces, u, i), u, v);
+    assert(ListSize(g_faces, u) == 0);
+    DetachVertex(u);
+
+    for (uint32_t i = 0; i < affected_count; ++i) {
+        ComputeVertexCollapse(g_affected[i]);
+        HeapUpdate(g_affected[i]);
+    }
+}
+
+// Fills g_vertex_permutation (new number of every vertex) and g_parent_map (per new number,
+// the new number of the vertex it collapsed onto, 0 for none). The vertex removed first
+// takes the last number.
+void BuildCollapseOrder(uint32_t vertex_count)
+{
+    ComputeAllCollapses(vertex_count);
+    HeapBuild(vertex_count);
+    g_vertex_permutation.assign(vertex_count, 0);
+    g_parent_map.assign(vertex_count, 0);
+    for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
+        const uint32_t u = HeapPop();
+        const uint32_t target = g_target[u];
+        assert(vertices[u]->index == (int32_t)u);
+        g_vertex_permutation[u] = (int32_t)(remaining - 1);
+        g_parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
+        CollapseVertex(u, target);
+    }
+    for (uint32_t p = 0; p < vertex_count; ++p) {
+        const int32_t target = g_parent_map[p];
+        g_parent_map[p] = target < 0 ? 0 : g_vertex_permutation[(uint32_t)target];
+        assert(p == 0 ? g_parent_map[p] == 0 : g_parent_map[p] < (int32_t)p);
+    }
+}
+
+// ---- conversion ----
+
+// Links every triangle whose three corners differ. A triangle that names one vertex twice
+// would make that vertex its own neighbour; it stays in the index buffer only, where it is
+// degenerate from the start.
+void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex_count)
+{
+    g_position.resize(vertex_count);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        g_position[v] = vertices[v]->position;
+
+    // Face lists get exactly their initial size; neighbour lists as many and two more, which
+    // fits a manifold vertex (more neighbours move the list once).
+    std::vector<uint32_t>& face_capacity = g_list_capacity;
+    face_capacity.assign(vertex_count, 0);
+    triangles.clear();
+    for (uint32_t t = 0; t < triangle_count; ++t) {
+        const uint16_t* c = indices + 3 * t;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+            continue;
+        triangles.push_back({{c[0], c[1], c[2]}, {0.0f, 0.0f, 0.0f}});
+        for (uint32_t i = 0; i < 3; ++i)
+            ++face_capacity[c[i]];
+    }
+    ResetPool(g_faces, vertex_count, face_capacity.data(), false);
+    for (uint32_t& capacity : face_capacity)
+        capacity += 2;
+    ResetPool(g_neighbours, vertex_count, face_capacity.data(), true);
+
+    g_pair_count = 0;
+    for (uint32_t i = 0; i < g_params.uv_count; ++i)
+        g_pair_count += (g_params.uv_mask >> i) & 1u;
+    g_cost_stride = 3 + 2 * g_pair_count;
+    g_cost_data.resize((size_t)vertex_count * g_cost_stride);
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        float* data = &g_cost_data[(size_t)v * g_cost_stride];
+        *data++ = g_position[v].x;
+        *data++ = g_position[v].y;
+        *data++ = g_position[v].z;
+        for (uint32_t i = 0; i < g_params.uv_count; ++i) {
+            if ((g_params.uv_mask >> i) & 1u) {
+                *data++ = vertices[v]->uv[i].u;
+                *data++ = vertices[v]->uv[i].v;
+            }
+        }
+    }
+
+    // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
+    g_face_corners.resize(3 * triangles.size() + 3);
+    g_face_normal_x.resize(triangles.size() + 1);
+    g_face_normal_y.resize(triangles.size() + 1);
+    g_face_normal_z.resize(triangles.size() + 1);
+    g_face_terms.resize(kTermTableSide * kTermTableSide);
+    g_least.resize(triangles.size() + 1);
+    g_neighbour_slot.resize(vertex_count);
+    g_side_start.resize(vertex_count);
+    g_side_end.resize(vertex_count);
+    g_sides.resize(2 * triangles.size() + 2);
+    g_affected.resize(vertex_count);
+    for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
+        AddTriangle(t);
+}
+
+void EmptyMesh()
+{
+    vertices.clear();
+    triangles.clear();
+    g_unconvertible = false;
+}
+
+}  // namespace
+
+extern "C" {
+
+PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count,
+                            float uv_power, float length_power, float curvature_power,
+                            float border_angle, float border_tolerance, float max_keep_ratio)
+{
+    g_params.uv_count = std::min(uv_count, kMaxPairs);
+    g_params.uv_mask = uv_mask;
+    g_params.min_vertex_count = min_vertex_count;
+    g_params.uv_power = uv_power;
+    g_params.length_power = length_power;
+    g_params.curvature_power = curvature_power;
+    g_params.border_cos = (float)std::cos((double)border_angle * (double)kDegreesToRadians);
+    g_params.border_tolerance = border_tolerance;
+    g_params.max_keep_ratio = max_keep_ratio;
+    EmptyMesh();
+    permutation.clear();
+    splits.clear();
+    fixes.clear();
+}
+
+// The index buffer names vertices by creation position and the permutation is indexed by
+// `index`, so a vertex whose `index` is not its creation position would leave no valid
+// permutation. Such a vertex, like one past the 16-bit limit, is not stored: the call
+// returns null and the mesh stays unconvertible until the next PM_Init, so a caller never
+// gets tables that silently disagree with its vertex buffer.
+PM_API void* PM_CALL PM_CreateVertex(float x, float y, float z, int32_t index, const P_UV* uv)
+{
+    const uint32_t position = (uint32_t)vertices.size();
+    if (g_unconvertible || position >= kMaxVertices || index != (int32_t)position) {
+        g_unconvertible = true;
+        return nullptr;
+    }
+    const uint32_t block = position / kVertexBlock;
+    if (block == g_vertex_blocks.size())
+        g_vertex_blocks.push_back(std::make_unique<Vertex[]>(kVertexBlock));
+    Vertex* vertex = &g_vertex_blocks[block][position % kVertexBlock];
+    vertex->position = {x, y, z};
+    for (uint32_t i = 0; i < g_params.uv_count; ++i)
+        vertex->uv[i] = uv != nullptr ? uv[i] : P_UV{0.0f, 0.0f};
+    vertex->index = index;
+    vertices.push_back(vertex);
+    return vertex;
+}
+
+PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Result* result)
+{
+    if (result == nullptr)
+        return -1;
+    *result = PM_Result{};
+    if (index_count < kMinIndices)
+        return -1;
+
+    // Refusals that leave everything as it was, the vertices included.
+    const uint32_t vertex_count = (uint32_t)vertices.size();
+    if (indices == nullptr || g_unconvertible || index_count > kMaxIndices)
+        return -1;
+    const uint32_t triangle_count = index_count / 3;  // spare entries are ignored
+    const uint32_t used = 3 * triangle_count;
+    for (uint32_t i = 0; i < used; ++i)
+        if (indices[i] >= vertex_count)
+            return -1;
+
+    BuildMesh(indices, triangle_count, vertex_count);
+    g_border.assign(vertex_count, 0);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        g_border[v] = IsBorderVertex(v) ? 1 : 0;
+    g_locked.assign(vertex_count, 0);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        ComputeLocked(v);  // reads the neighbours' border flags, so after the border pass
+    uint32_t locked_count = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        locked_count += g_locked[v];
+    const uint32_t min_vertices = std::max(g_params.min_vertex_count, locked_count);
+    if ((double)min_vertices / (double)vertex_count > (double)g_params.max_keep_ratio) {
+        EmptyMesh();
+        return -1;
+    }
+
+    g_cost.resize(vertex_count);
+    g_target.resize(vertex_count);
+    BuildCollapseOrder(vertex_count);
+
+    permutation.resize(vertex_count);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        permutation[v] = (uint16_t)g_vertex_permutation[v];
+    g_renumbered.resize(used);
+    for (uint32_t i = 0; i < used; ++i)
+        g_renumbered[i] = permutation[indices[i]];
+
+    // Built aside and copied out only on success, so a refusal leaves the caller's buffer.
+    g_buffer.resize(used);
+    const int32_t coarsest = BuildOutputTables(g_renumbered.data(), used, g_parent_map.data(),
+                                               vertex_count, min_vertices, g_output_scratch,
+                                               g_buffer.data(), splits, fixes);
+    EmptyMesh();
+    if (coarsest < 0) {
+        permutation.clear();
+        splits.clear();
+        fixes.clear();
+        return -1;
+    }
+    std::copy(g_buffer.begin(), g_buffer.end(), indices);
+
+    result->permutation = permutation.data();
+    result->permutation_count = (int32_t)permutation.size();
+    result->splits = splits.data();
+    result->split_count = (int32_t)splits.size();
+    result->fixes = fixes.data();
+    result->fix_count = (int32_t)fixes.size();
+    result->min_vertices = (int32_t)min_vertices;
+    return coarsest;
+}
+
+}  // extern "C"

@@ -1,0 +1,586 @@
+#include "LiteralProgressive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace literal {
+namespace {
+
+struct Vector3f {
+    float x, y, z;
+};
+
+struct Triangle;
+
+struct Vertex {
+    Vector3f position;
+    P_UV uv[16];
+    int32_t index;
+    std::vector<Vertex*> neighbours;
+    std::vector<Triangle*> faces;
+    float cost;
+    Vertex* target;
+    uint8_t border;
+    uint8_t locked;
+};
+
+struct Triangle {
+    Vertex* corners[3];
+    Vector3f normal;
+};
+
+struct Parameters {
+    uint32_t uv_count, uv_mask, min_vertex_count;
+    float uv_power, length_power, curvature_power, border_cos, border_tolerance, max_keep_ratio;
+};
+
+Parameters params = {};
+std::vector<Vertex*> vertices;
+std::vector<Triangle*> triangles;
+std::vector<uint16_t> permutation;
+std::vector<Vsplit> splits;
+std::vector<uint16_t> fixes;
+std::vector<Triangle*> sides;
+std::vector<Vertex*> affected;
+bool unconvertible = false;
+
+// ---- arrays ----
+
+template <class T>
+bool Occurs(const std::vector<T>& array, T value)
+{
+    for (const T& item : array)
+        if (item == value)
+            return true;
+    return false;
+}
+
+template <class T>
+void AppendIfAbsent(std::vector<T>& array, T value)
+{
+    if (!Occurs(array, value))
+        array.push_back(value);
+}
+
+template <class T>
+void RemoveEveryOccurrence(std::vector<T>& array, T value)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < array.size(); ++i)
+        if (array[i] != value)
+            array[kept++] = array[i];
+    array.resize(kept);
+}
+
+// ---- Vector3f ----
+
+Vector3f Minus(const Vector3f& a, const Vector3f& b)
+{
+    Vector3f r;
+    r.x = (float)((double)a.x - (double)b.x);
+    r.y = (float)((double)a.y - (double)b.y);
+    r.z = (float)((double)a.z - (double)b.z);
+    return r;
+}
+
+Vector3f Cross(const Vector3f& a, const Vector3f& b)
+{
+    Vector3f r;
+    r.x = (float)((double)a.y * (double)b.z - (double)a.z * (double)b.y);
+    r.y = (float)((double)a.z * (double)b.x - (double)a.x * (double)b.z);
+    r.z = (float)((double)a.x * (double)b.y - (double)a.y * (double)b.x);
+    return r;
+}
+
+double Dot(const Vector3f& a, const Vector3f& b)
+{
+    double sum = (double)a.z * (double)b.z;
+    sum = sum + (double)a.y * (double)b.y;
+    sum = sum + (double)a.x * (double)b.x;
+    return sum;
+}
+
+double Length(const Vector3f& a)
+{
+    double squares = (double)a.z * (double)a.z;
+    squares = squares + (double)a.y * (double)a.y;
+    squares = squares + (double)a.x * (double)a.x;
+    return std::sqrt(squares);
+}
+
+Vector3f Normalize(const Vector3f& a)
+{
+    double len = std::sqrt((double)a.z * (double)a.z + (double)a.y * (double)a.y +
+                           (double)a.x * (double)a.x);
+    if (len == 0.0) {
+        std::printf("Cant normalize ZERO vector\n");
+        len = 0.1;
+    }
+    const double inverse = 1.0 / len;
+    Vector3f r;
+    r.x = (float)((double)a.x * inverse);
+    r.y = (float)((double)a.y * inverse);
+    r.z = (float)((double)a.z * inverse);
+    return r;
+}
+
+// ---- mesh model ----
+
+bool Has(const Triangle* t, const Vertex* v)
+{
+    return t->corners[0] == v || t->corners[1] == v || t->corners[2] == v;
+}
+
+Vertex* AddVertex(float x, float y, float z, int32_t index, const P_UV* uv)
+{
+    Vertex* v = new Vertex();
+    v->position = {x, y, z};
+    v->index = index;
+    v->border = 0;
+    v->locked = 0;
+    for (uint32_t i = 0; i < params.uv_count; ++i)
+        v->uv[i] = uv != nullptr ? uv[i] : P_UV{0.0f, 0.0f};
+    vertices.push_back(v);
+    return v;
+}
+
+void ComputeNormal(Triangle* t)
+{
+    const Vector3f e1 = Minus(t->corners[1]->position, t->corners[0]->position);
+    const Vector3f e2 = Minus(t->corners[2]->position, t->corners[1]->position);
+    t->normal = Cross(e1, e2);
+    if (Length(t->normal) != 0.0)
+        t->normal = Normalize(t->normal);
+}
+
+void AddTriangle(Triangle* t)
+{
+    ComputeNormal(t);
+    triangles.push_back(t);
+    for (int i = 0; i < 3; ++i) {
+        t->corners[i]->faces.push_back(t);
+        for (int j = 0; j < 3; ++j)
+            if (j != i)
+                AppendIfAbsent(t->corners[i]->neighbours, t->corners[j]);
+    }
+}
+
+void DropNeighbourIfUnshared(Vertex* self, Vertex* n)
+{
+    if (!Occurs(self->neighbours, n))
+        return;
+    for (Triangle* f : self->faces)
+        if (Has(f, n))
+            return;
+    RemoveEveryOccurrence(self->neighbours, n);
+}
+
+void RemoveTriangle(Triangle* t)
+{
+    RemoveEveryOccurrence(triangles, t);
+    for (int i = 0; i < 3; ++i)
+        if (t->corners[i] != nullptr)
+            RemoveEveryOccurrence(t->corners[i]->faces, t);
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        if (t->corners[i] != nullptr && t->corners[j] != nullptr) {
+            DropNeighbourIfUnshared(t->corners[i], t->corners[j]);
+            DropNeighbourIfUnshared(t->corners[j], t->corners[i]);
+        }
+    }
+}
+
+void ReplaceCorner(Triangle* t, Vertex* old_vertex, Vertex* new_vertex)
+{
+    if (t->corners[0] == old_vertex)
+        t->corners[0] = new_vertex;
+    else if (t->corners[1] == old_vertex)
+        t->corners[1] = new_vertex;
+    else
+        t->corners[2] = new_vertex;
+    RemoveEveryOccurrence(old_vertex->faces, t);
+    new_vertex->faces.push_back(t);
+    for (int i = 0; i < 3; ++i) {
+        DropNeighbourIfUnshared(old_vertex, t->corners[i]);
+        DropNeighbourIfUnshared(t->corners[i], old_vertex);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (j != i)
+                AppendIfAbsent(t->corners[i]->neighbours, t->corners[j]);
+    ComputeNormal(t);
+}
+
+void DetachVertex(Vertex* u)
+{
+    while (!u->neighbours.empty()) {
+        Vertex* n = u->neighbours[0];
+        RemoveEveryOccurrence(n->neighbours, u);
+        RemoveEveryOccurrence(u->neighbours, n);
+    }
+    RemoveEveryOccurrence(vertices, u);
+    std::vector<Triangle*>().swap(u->faces);
+    std::vector<Vertex*>().swap(u->neighbours);
+}
+
+// ---- classification and cost ----
+
+bool IsBorderVertex(Vertex* v)
+{
+    for (Vertex* n : v->neighbours) {
+        int count = 0;
+        for (Triangle* f : v->faces)
+            if (Has(f, n))
+                ++count;
+        if (count == 1)
+            return true;
+    }
+    return false;
+}
+
+void ComputeLocked(Vertex* v)
+{
+    if (v->border == 0)
+        return;
+    v->locked = 1;
+    std::vector<Vertex*> border_neighbours;
+    for (Vertex* n : v->neighbours)
+        if (n->border == 1)
+            border_neighbours.push_back(n);
+    if (border_neighbours.size() != 2)
+        return;
+    Vertex* p = border_neighbours[0];
+    Vertex* q = border_neighbours[1];
+    const Vector3f A = Minus(v->position, p->position);
+    const Vector3f B = Minus(v->position, q->position);
+    if (Length(A) < (double)0.001f || Length(B) < (double)0.001f)
+        return;
+    if (!(Dot(Normalize(A), Normalize(B)) < (double)params.border_cos))
+        return;
+    v->locked = 0;
+    const float a = (float)Length(A);
+    const float b = (float)Length(B);
+    const double g = Length(Minus(q->position, p->position));
+    const double h = ((double)a * (double)a - (double)b * (double)b + g * g) / (2.0 * g);
+    const double e = (double)a * (double)a - h * h;
+    if (e < 0.0)
+        return;
+    if (std::sqrt(e) > (double)params.border_tolerance)
+        v->locked = 1;
+}
+
+double CollapseCost(Vertex* u, Vertex* v)
+{
+    const float L = (float)Length(Minus(v->position, u->position));
+
+    for (Triangle* f : u->faces)
+        if (Has(f, v))
+            sides.push_back(f);
+
+    float K = 0.0001f;
+    for (Triangle* f : u->faces) {
+        float m = 1.0f;
+        for (Triangle* s : sides) {
+            const double t = ((double)1.0002f - Dot(f->normal, s->normal)) * (double)0.5f;
+            if (!((double)m < t))
+                m = (float)t;
+        }
+        if (!(K > m))
+            K = m;
+    }
+
+    if ((u->border == 1 && v->border == 0) || u->locked == 1)
+        K = (float)(((double)K + (double)0.01f) * (double)9999.9f);
+
+    double sum = 0.0;
+    int count = 0;
+    for (uint32_t i = 0; i < params.uv_count; ++i) {
+        if ((params.uv_mask >> i) & 1u) {
+            sum = sum + (double)u->uv[i].dist(v->uv[i]);
+            count = count + 1;
+        }
+    }
+    const float T = count == 0 ? 1.0f : (float)(sum / (double)count);
+
+    const double cost = std::pow((double)T, (double)params.uv_power) *
+                        std::pow((double)K, (double)params.curvature_power) *
+                        std::pow((double)L, (double)params.length_power);
+    sides.clear();
+    return cost;
+}
+
+void ComputeVertexCollapse(Vertex* u)
+{
+    if (u->neighbours.empty()) {
+        u->target = nullptr;
+        u->cost = -0.01f;
+        return;
+    }
+    u->cost = 1000000.0f;
+    u->target = nullptr;
+    for (Vertex* n : u->neighbours) {
+        const double k = CollapseCost(u, n);
+        if (k < (double)u->cost) {
+            u->cost = (float)k;
+            u->target = n;
+        }
+    }
+    if (u->target != nullptr)
+        return;
+    // No move below 1000000: the cheapest real move, NaN moves skipped.
+    Vertex* cheapest = u->neighbours[0];
+    bool found = false;
+    double cheapest_cost = 0.0;
+    for (Vertex* n : u->neighbours) {
+        const double k = CollapseCost(u, n);
+        if (std::isnan(k))
+            continue;
+        if (!found || k < cheapest_cost) {
+            found = true;
+            cheapest = n;
+            cheapest_cost = k;
+        }
+    }
+    u->target = cheapest;
+    if (found)
+        u->cost = (float)cheapest_cost;
+}
+
+void ComputeAllCollapses()
+{
+    for (Vertex* v : vertices)
+        ComputeVertexCollapse(v);
+}
+
+// ---- collapse order ----
+
+void CollapseVertex(Vertex* u, Vertex* v)
+{
+    if (v == nullptr) {
+        DetachVertex(u);
+        delete u;
+        return;
+    }
+    affected = u->neighbours;
+    for (int i = (int)u->faces.size() - 1; i >= 0; --i) {
+        Triangle* t = u->faces[i];
+        if (Has(t, v)) {
+            RemoveTriangle(t);
+            delete t;
+        }
+    }
+    for (int i = (int)u->faces.size() - 1; i >= 0; --i)
+        ReplaceCorner(u->faces[i], u, v);
+    DetachVertex(u);
+    delete u;
+    for (Vertex* x : affected)
+        ComputeVertexCollapse(x);
+    affected.clear();
+}
+
+void BuildCollapseOrder(std::vector<int32_t>& parent_map, std::vector<int32_t>& vertex_permutation)
+{
+    ComputeAllCollapses();
+    const size_t n = vertices.size();
+    vertex_permutation.assign(n, 0);
+    parent_map.assign(n, 0);
+    while (!vertices.empty()) {
+        const size_t m = vertices.size();
+        Vertex* u = vertices[0];
+        for (size_t i = 1; i < m; ++i)
+            if (vertices[i]->cost < u->cost)
+                u = vertices[i];
+        vertex_permutation[u->index] = (int32_t)(m - 1);
+        parent_map[m - 1] = u->target != nullptr ? u->target->index : -1;
+        CollapseVertex(u, u->target);
+    }
+    for (size_t p = 0; p < n; ++p) {
+        if (parent_map[p] == -1)
+            parent_map[p] = 0;
+        else
+            parent_map[p] = vertex_permutation[parent_map[p]];
+    }
+}
+
+bool Degenerate(const std::vector<uint16_t>& buffer, size_t t)
+{
+    const uint16_t a = buffer[3 * t], b = buffer[3 * t + 1], c = buffer[3 * t + 2];
+    return a == b || b == c || a == c;
+}
+
+void EmptyMesh()
+{
+    for (Triangle* t : triangles)
+        delete t;
+    triangles.clear();
+    for (Vertex* v : vertices)
+        delete v;
+    vertices.clear();
+    unconvertible = false;
+}
+
+}  // namespace
+
+void Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power,
+          float length_power, float curvature_power, float border_angle, float border_tolerance,
+          float max_keep_ratio)
+{
+    params.uv_count = uv_count > 16 ? 16 : uv_count;
+    params.uv_mask = uv_mask;
+    params.min_vertex_count = min_vertex_count;
+    params.uv_power = uv_power;
+    params.length_power = length_power;
+    params.curvature_power = curvature_power;
+    params.border_cos = (float)std::cos((double)border_angle * (double)0.017453292f);
+    params.border_tolerance = border_tolerance;
+    params.max_keep_ratio = max_keep_ratio;
+    EmptyMesh();
+    permutation.clear();
+    splits.clear();
+    fixes.clear();
+}
+
+void* CreateVertex(float x, float y, float z, int32_t index, const P_UV* uv)
+{
+    if (unconvertible || vertices.size() >= 65536 || index != (int32_t)vertices.size()) {
+        unconvertible = true;
+        return nullptr;
+    }
+    return AddVertex(x, y, z, index, uv);
+}
+
+int32_t OutputSteps(std::vector<uint16_t>& buffer, const std::vector<int32_t>& parent_map,
+                    uint32_t min_vertices, std::vector<Vsplit>& split_records,
+                    std::vector<uint16_t>& fix_positions)
+{
+    const int64_t n = (int64_t)parent_map.size();
+    const size_t triangle_count = buffer.size() / 3;
+
+    // Degeneration list.
+    std::vector<uint16_t> work = buffer;
+    std::vector<size_t> list;
+    std::vector<bool> listed(triangle_count, false);  // the "not yet in the list" test
+    for (int64_t j = n - 1; j >= 0; --j) {
+        const uint16_t r = (uint16_t)(parent_map[j] & 0xFFFF);
+        for (size_t e = 0; e < work.size(); ++e)
+            if (work[e] == j)
+                work[e] = r;
+        for (size_t t = 0; t < triangle_count; ++t) {
+            if (Degenerate(work, t) && !listed[t]) {
+                list.push_back(t);
+                listed[t] = true;
+            }
+        }
+    }
+
+    // Reorder.
+    std::reverse(list.begin(), list.end());
+    const std::vector<uint16_t> source = buffer;
+    for (size_t k = 0; k < list.size(); ++k)
+        for (size_t i = 0; i < 3; ++i)
+            buffer[3 * k + i] = source[3 * list[k] + i];
+
+    // Splits and fixes.
+    split_records.clear();
+    fix_positions.clear();
+    int64_t active = (int64_t)buffer.size();
+    for (int64_t j = n - 1; j >= (int64_t)min_vertices; --j) {
+        const uint16_t p = (uint16_t)(parent_map[j] & 0xFFFF);
+        uint32_t fix_count = 0;
+        for (int64_t e = active - 1; e >= 0; --e) {
+            if (buffer[e] == j) {
+                buffer[e] = p;
+                fix_positions.push_back((uint16_t)e);
+                ++fix_count;
+            }
+        }
+        uint32_t trailing = 0;
+        for (int64_t t = active / 3 - 1; t >= 0 && Degenerate(buffer, (size_t)t); --t)
+            ++trailing;
+        if (trailing > 255 || fix_count > 255)
+            return -1;
+        active -= 3 * (int64_t)trailing;
+        Vsplit record;
+        record.parent = p;
+        record.new_triangles = (uint8_t)trailing;
+        record.fix_entries = (uint8_t)fix_count;
+        split_records.push_back(record);
+    }
+    std::reverse(split_records.begin(), split_records.end());
+    std::reverse(fix_positions.begin(), fix_positions.end());
+    return (int32_t)active;
+}
+
+int32_t Convert(uint16_t* indices, uint32_t index_count, PM_Result* result)
+{
+    if (result == nullptr)
+        return -1;
+    *result = PM_Result{};
+    if (index_count < 96)
+        return -1;
+    const uint32_t n = (uint32_t)vertices.size();
+    if (indices == nullptr || unconvertible || index_count > 65536)
+        return -1;
+    const uint32_t used = index_count / 3 * 3;
+    for (uint32_t e = 0; e < used; ++e)
+        if (indices[e] >= n)
+            return -1;
+
+    for (uint32_t t = 0; t < used / 3; ++t) {
+        Vertex* c0 = vertices[indices[3 * t]];
+        Vertex* c1 = vertices[indices[3 * t + 1]];
+        Vertex* c2 = vertices[indices[3 * t + 2]];
+        if (c0 == c1 || c1 == c2 || c0 == c2)
+            continue;
+        Triangle* triangle = new Triangle();
+        triangle->corners[0] = c0;
+        triangle->corners[1] = c1;
+        triangle->corners[2] = c2;
+        triangle->normal = {0.0f, 0.0f, 0.0f};
+        AddTriangle(triangle);
+    }
+    for (Vertex* v : vertices)
+        v->border = IsBorderVertex(v) ? 1 : 0;
+    for (Vertex* v : vertices)
+        ComputeLocked(v);
+    uint32_t locked = 0;
+    for (Vertex* v : vertices)
+        if (v->locked)
+            ++locked;
+    const uint32_t min_vertices = params.min_vertex_count > locked ? params.min_vertex_count : locked;
+    if ((double)min_vertices / (double)n > (double)params.max_keep_ratio) {
+        EmptyMesh();
+        return -1;
+    }
+
+    std::vector<int32_t> parent_map, vertex_permutation;
+    BuildCollapseOrder(parent_map, vertex_permutation);
+
+    permutation.clear();
+    for (int32_t p : vertex_permutation)
+        permutation.push_back((uint16_t)(p & 0xFFFF));
+    std::vector<uint16_t> work(indices, indices + used);
+    for (uint16_t& e : work)
+        e = (uint16_t)(vertex_permutation[e] & 0xFFFF);
+
+    const int32_t active = OutputSteps(work, parent_map, min_vertices, splits, fixes);
+    EmptyMesh();
+    if (active < 0) {
+        permutation.clear();
+        splits.clear();
+        fixes.clear();
+        return -1;
+    }
+    std::copy(work.begin(), work.end(), indices);
+    result->permutation = permutation.data();
+    result->permutation_count = (int32_t)permutation.size();
+    result->splits = splits.data();
+    result->split_count = (int32_t)splits.size();
+    result->fixes = fixes.data();
+    result->fix_count = (int32_t)fixes.size();
+    result->min_vertices = (int32_t)min_vertices;
+    return active;
+}
+
+}  // namespace literal
