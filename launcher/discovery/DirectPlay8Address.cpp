@@ -109,8 +109,7 @@ std::string DirectPlay8Address::URL() const {
   for (const Component& c : m_components) {
     if (!first) url += ';';
     first = false;
-    appendEscaped(url, reinterpret_cast<const uint8_t*>(c.name.data()), c.name.size());
-    url += '=';
+    url += c.name + '=';
     if (c.type == DPNA_DATATYPE_DWORD) {
       url += std::to_string(getU32(c.value.data()));
     } else if (c.type == DPNA_DATATYPE_GUID) {
@@ -151,10 +150,13 @@ HRESULT DirectPlay8Address::AddComponent(const DPWCHAR* pwszName, const void* lp
                                          uint32_t dwDataSize, uint32_t dwDataType) {
   if (pwszName == nullptr || (lpvData == nullptr && dwDataSize != 0)) return DPNERR_INVALIDPOINTER;
   Component c;
-  // Keys are plain ASCII words ("hostname", "port"); anything else is not a key we can write.
+  // Keys are plain ASCII words ("hostname", "port"); one holding the URL's separators
+  // could not be read back.
   for (const DPWCHAR* p = pwszName; *p != 0; ++p) {
-    if (uint16_t(*p) <= 0x20 || uint16_t(*p) >= 0x7F || c.name.size() >= 64) return DPNERR_INVALIDPARAM;
-    c.name += char(*p);
+    uint16_t u = uint16_t(*p);
+    if (u <= 0x20 || u >= 0x7F || std::strchr("&/@#:?=;%", char(u)) != nullptr || c.name.size() >= 64)
+      return DPNERR_INVALIDPARAM;
+    c.name += char(u);
   }
   if (c.name.empty() || sameKey(c.name, "provider")) return DPNERR_INVALIDPARAM;
   const uint8_t* data = static_cast<const uint8_t*>(lpvData);
