@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/icon.h>
 #include <wx/image.h>

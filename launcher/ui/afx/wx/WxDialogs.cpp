@@ -93,7 +93,7 @@ static void PlaceDisplay(WindowInfo& tab)
     wxWindow* first = tab.notebook->GetPageCount() > 0 ? tab.notebook->GetPage(0) : nullptr;
     wxWindow* wrapper = tab.display->GetParent();
     wxRect area;
-    if (first != nullptr && first->GetSize().GetWidth() > 0) {
+    if (first != nullptr && first->GetSize().GetWidth() > 0 && wrapper->IsShownOnScreen()) {
         wxPoint origin = wrapper->ScreenToClient(first->GetScreenPosition());
         area = wxRect(origin, first->GetSize());
     } else {
@@ -225,7 +225,7 @@ static wxWindow* CreateListView(wxWindow* parent, wxWindow* dialog, const AfxDia
     // NM_CLICK: a click of the left button in the rows area, on a row or not. The list's
     // own handling (the selection) runs first, on the button going down.
     for (wxWindow* child : list->GetChildren()) {
-        if (std::strcmp(child->GetClassInfo()->GetClassName(), "wxListMainWindow") != 0)
+        if (wxString(child->GetClassInfo()->GetClassName()) != "wxListMainWindow")
             continue;
         child->Bind(wxEVT_LEFT_UP, [list, child](wxMouseEvent& event) {
             event.Skip();
@@ -244,7 +244,7 @@ static wxWindow* CreateListView(wxWindow* parent, wxWindow* dialog, const AfxDia
 static void BindSlider(wxSlider* slider)
 {
     struct Code {
-        wxEventType type;
+        wxEventTypeTag<wxScrollEvent> type;
         WORD code;
     };
     static const Code codes[] = {

@@ -1,0 +1,119 @@
+#include "CClientDlg.h"
+
+#include "CLauncherDlg.h"
+#include "ComApartment.h"
+#include "HostEnumeration.h"
+
+BEGIN_MESSAGE_MAP(CClientDlg, CDialog)
+    ON_BN_CLICKED(IDC_BTN_FIND, &CClientDlg::OnFindLanServers)
+    ON_WM_DESTROY()
+    ON_NOTIFY(NM_CLICK, IDC_LIST_HOSTS, &CClientDlg::OnClickHostList)
+    ON_BN_CLICKED(IDC_BTN_JOIN, &CClientDlg::OnJoin)
+END_MESSAGE_MAP()
+
+// The search of the discovery layer, as the page model drives it. The buttons follow the
+// model's states as the search goes; the user-interface thread waits in EnumerateHosts for
+// the whole search and takes no input meanwhile.
+CClientDlg::CClientDlg(CWnd* pParent)
+    : CDialog(IDD, pParent),
+      m_model(HostSearch{
+          [this] {
+              m_btnJoin.EnableWindow(FALSE);
+              return InitDirectPlay();
+          },
+          [this] {
+              m_btnFind.EnableWindow(FALSE);
+              CWaitCursor wait;
+              return EnumerateHosts();
+          },
+          [] { ShutdownDirectPlay(); }})
+{
+}
+
+CClientDlg::~CClientDlg() = default;
+
+void CClientDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_BTN_JOIN, m_btnJoin);
+    DDX_Control(pDX, IDC_BTN_FIND, m_btnFind);
+    DDX_Control(pDX, IDC_LIST_HOSTS, m_listHosts);
+}
+
+BOOL CClientDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    m_btnJoin.EnableWindow(m_model.joinEnabled);
+    m_btnFind.EnableWindow(m_model.findEnabled);
+
+    RECT rect;
+    m_listHosts.GetWindowRect(&rect);
+    int width = (rect.right - rect.left) / 4 - 1;
+    m_listHosts.InsertColumn(0, "Name", LVCFMT_LEFT, width);
+    m_listHosts.InsertColumn(1, "Level", LVCFMT_LEFT, width);
+    m_listHosts.InsertColumn(2, "Game Type", LVCFMT_LEFT, width);
+    m_listHosts.InsertColumn(3, "Players", LVCFMT_LEFT, width);
+
+    m_listHosts.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    return TRUE;
+}
+
+void CClientDlg::OnFindLanServers()
+{
+    while (m_listHosts.GetItemCount() > 0)
+        m_listHosts.DeleteItem(0);
+    m_listHosts.RedrawWindow();
+
+    m_model.OnFindLanServers();
+
+    m_btnJoin.EnableWindow(m_model.joinEnabled);
+    m_btnFind.EnableWindow(m_model.findEnabled);
+    FillHostList();
+}
+
+// The rows of the model, in the order the servers answered, each with its record's index.
+void CClientDlg::FillHostList()
+{
+    for (std::size_t row = 0; row < m_model.rows.size(); ++row) {
+        const HostRow& host = m_model.rows[row];
+        LVITEM item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = static_cast<int>(row);
+        item.pszText = const_cast<char*>(host.name.c_str());
+        item.lParam = static_cast<LPARAM>(host.recordIndex);
+        int at = m_listHosts.InsertItem(&item);
+        m_listHosts.SetItemText(at, 1, host.level.c_str());
+        m_listHosts.SetItemText(at, 2, host.gameType.c_str());
+        m_listHosts.SetItemText(at, 3, host.players.c_str());
+    }
+}
+
+// Join is enabled by a click on a row only; keyboard selection leaves it as it is.
+void CClientDlg::OnClickHostList(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMITEMACTIVATE* pClick = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
+    m_model.OnClickHostList(pClick->iItem);
+    m_btnJoin.EnableWindow(m_model.joinEnabled);
+}
+
+void CClientDlg::OnJoin()
+{
+    m_model.SelectRow(m_listHosts.GetNextItem(-1, LVNI_SELECTED));
+
+    CLauncherDlg* pMainWnd = dynamic_cast<CLauncherDlg*>(GetOwner());
+    LauncherOptions options = pMainWnd != nullptr ? pMainWnd->GetLauncherOptions() : LauncherOptions{};
+
+    m_model.OnJoin(options);
+    m_btnJoin.EnableWindow(m_model.joinEnabled);
+}
+
+void CClientDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    ShutdownDirectPlay();
+    CoUninitialize();
+}
