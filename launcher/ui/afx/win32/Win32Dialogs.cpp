@@ -110,11 +110,23 @@ static auto WithPendingDialog(CWnd* pDialog, Make make)
     return result;
 }
 
-static bool IsTabControl(HWND hWnd)
+static bool IsClass(HWND hWnd, const char* className)
 {
     char name[32] = "";
     GetClassNameA(hWnd, name, sizeof name);
-    return lstrcmpiA(name, WC_TABCONTROLA) == 0;
+    return lstrcmpiA(name, className) == 0;
+}
+
+// Puts the dialogs inside a tab control at the top left of its display area, below the
+// tabs. The area moves down when the first tabs arrive, which is usually after the pages.
+static void PlacePages(HWND hTab)
+{
+    RECT area;
+    ::GetClientRect(hTab, &area);
+    SendMessageA(hTab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    for (HWND child = GetWindow(hTab, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsClass(child, "#32770"))
+            SetWindowPos(child, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace AfxWin32
@@ -178,7 +190,8 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
         SetWindowLongA(hWnd, GWL_STYLE, (style & ~WS_CHILD) | WS_POPUP);
     }
     ::SetParent(hWnd, hWndParent);
-    if (hWndParent == nullptr || !IsTabControl(hWndParent))
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (hWndParent == nullptr || !IsClass(hWndParent, WC_TABCONTROLA))
         return;
 
     // A page in a tab control: the Tab key walks from the tab strip into the page's
@@ -187,11 +200,7 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
     SetWindowLongA(hWnd, GWL_EXSTYLE, GetWindowLongA(hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SetWindowLongA(hWndParent, GWL_EXSTYLE, GetWindowLongA(hWndParent, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SetWindowLongA(hWndParent, GWL_STYLE, GetWindowLongA(hWndParent, GWL_STYLE) | WS_CLIPCHILDREN);
-    RECT area;
-    ::GetClientRect(hWndParent, &area);
-    SendMessageA(hWndParent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    SetWindowPos(hWnd, HWND_TOP, area.left, area.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    PlacePages(hWndParent);
 }
 
 void AfxBackend::EnableWindow(HWND hWnd, bool bEnable)
@@ -239,10 +248,14 @@ void AfxBackend::RedrawWindow(HWND hWnd)
 }
 
 // The controls are the platform's own and the dialogs are subclassed: every message goes
-// to its window as it stands.
+// to its window as it stands. A new tab may push the display area down, and the pages in
+// it follow.
 LRESULT AfxBackend::SendMsg(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return SendMessageA(hWnd, message, wParam, lParam);
+    LRESULT result = SendMessageA(hWnd, message, wParam, lParam);
+    if (message == TCM_INSERTITEMA)
+        PlacePages(hWnd);
+    return result;
 }
 
 LRESULT AfxBackend::DefaultProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
