@@ -15,6 +15,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no window system (is DISPLAY set?)\n");
         return 1;
     }
+    // The socket layer, as the launcher has it before its first window.
+    if (!AfxSocketInit()) {
+        std::fprintf(stderr, "no socket layer\n");
+        return 1;
+    }
     int result = RUN_ALL_TESTS();
     AfxWinTerm();
     return result;

@@ -74,6 +74,9 @@ void TypeText(HWND edit, const std::string& text)
 {
     if (Refuse(edit, "TypeText"))
         return;
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    if (text.empty())
+        SendMessageA(edit, WM_CHAR, VK_BACK, 1);
     for (char c : text)
         SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
 }
@@ -124,6 +127,31 @@ void ClickListRow(const CListCtrl& list, int row)
         ASSERT_LT(at.y, client.bottom) << "no room below the last row";
     }
     ClickAt(list.m_hWnd, at);
+}
+
+void RealClick(HWND window, POINT at)
+{
+    ClientToScreen(window, &at);
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3] = {};
+    for (INPUT& i : input) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = (at.x * 65536 + width / 2) / width;
+        i.mi.dy = (at.y * 65536 + height / 2) / height;
+    }
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, input, sizeof(INPUT));
+    Pump();
+}
+
+void RealClickCentre(HWND window)
+{
+    RECT rect;
+    GetClientRect(window, &rect);
+    RealClick(window, Centre(rect));
 }
 
 std::string Text(HWND hWnd)

@@ -32,10 +32,18 @@ void Click(HWND button);
 inline void Click(const CWnd& button) { Click(button.m_hWnd); }
 void ClickAt(HWND window, POINT inClient);  // the left button down and up at that point
 void PressKey(HWND window, UINT virtualKey);  // down and up, as the focused window gets them
-void TypeText(HWND edit, const std::string& text);  // one WM_CHAR per character
+// Replaces the box's content as a player would: all selected, then one WM_CHAR per
+// character (a backspace for an empty text).
+void TypeText(HWND edit, const std::string& text);
 void SelectTab(const CTabCtrl& tab, int index);  // a click on the tab
 void SelectListEntry(const CListBox& list, int index);  // a click on the entry
 void ClickListRow(const CListCtrl& list, int row);  // row -1: below the last row
+
+// A real click: the mouse moved to the point and pressed through the system's input queue,
+// where a disabled or covered window gets nothing. Handled once the messages are pumped.
+void RealClick(HWND window, POINT inClient);
+void RealClickCentre(HWND window);
+inline void RealClickCentre(const CWnd& wnd) { RealClickCentre(wnd.m_hWnd); }
 
 std::string Text(HWND hWnd);
 inline std::string Text(const CWnd& wnd) { return Text(wnd.m_hWnd); }
