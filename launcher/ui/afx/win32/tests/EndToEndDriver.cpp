@@ -8,6 +8,10 @@
 // Only messages without pointers cross to the launcher's process (Win32 marshals none of the
 // controls' own), so rows are counted, never read; the row is clicked through the input
 // queue.
+//
+// With DRIFTER_SCREENSHOT_DIR set it also saves the main window as it is on the screen, at
+// start (launcher-windows.bmp) and with the server found and chosen
+// (launcher-windows-client.bmp).
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -91,6 +95,48 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// The window as the screen shows it, once it has painted, as a 24-bit .bmp file.
+void SaveScreenshot(HWND window, const char* name)
+{
+    const char* folder = std::getenv("DRIFTER_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, previous);
+
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;  // bottom row first, as .bmp files keep them
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::string pixels(stride * static_cast<DWORD>(height), '\0');
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(std::string(folder) + "\\" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
 // A button press as the launcher's own thread handles it; returns once it has been handled.
 void Press(HWND button)
 {
@@ -110,7 +156,8 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     GetTempPathA(MAX_PATH, temp);
     const std::string folder = std::string(temp) + "drifter-e2e-" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(folder.c_str(), nullptr);
-    std::ofstream(folder + "\\map_list.ltx") << "deathmatch { mapname testmap }";
+    std::ofstream(folder + "\\map_list.ltx")
+        << "deathmatch { mapname testmap mapname arena2 mapname bunker }\nteamdeathmatch { mapname dm_city }\n";
     const std::string log = folder + "\\qx_3da.log";
     DeleteFileA(log.c_str());
     SetEnvironmentVariableA("DRIFTER_STANDIN_LOG", log.c_str());
@@ -136,6 +183,7 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     HWND clientPage = PageHolding(tabs, 1012);
     ASSERT_NE(clientPage, nullptr);
     EXPECT_FALSE(IsWindowVisible(clientPage));
+    SaveScreenshot(main, "launcher-windows.bmp");
 
     // The Client tab.
     SendMessageA(tabs, TCM_SETCURFOCUS, 1, 0);
@@ -158,6 +206,7 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     RealClick(POINT{below.left + 12, below.bottom + 7});
     auto joinEnabled = [](void* button) { return IsWindowEnabled(static_cast<HWND>(button)) != FALSE; };
     ASSERT_TRUE(WaitUntil(joinEnabled, join, 10000)) << "the click on the row did not enable Join";
+    SaveScreenshot(main, "launcher-windows-client.bmp");
 
     // The player settings, typed in the main window, then Join.
     HWND name = GetDlgItem(main, 1021);
