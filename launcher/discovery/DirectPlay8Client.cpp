@@ -167,7 +167,7 @@ void deliver(Search& s, PendingAnswer& answer) {
   sender->Release();
 }
 
-// Hands queued answers to the handler, one at a time per thread, until the search stops.
+// Hands queued answers to the handler, one at a time in arrival order, until the search stops.
 // Answers still queued then arrived in time but are not delivered: the time-out is the end.
 void dispatchAnswers(Search& s) {
   t_dispatchingFor = s.owner;
@@ -305,8 +305,7 @@ HRESULT DirectPlay8Client::EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc,
   s.device = device;
 
   std::thread receiver(receiveAnswers, std::ref(s));
-  std::vector<std::thread> dispatchers;
-  for (size_t i = 0; i < ENUM_DISPATCH_THREADS; ++i) dispatchers.emplace_back(dispatchAnswers, std::ref(s));
+  std::thread dispatcher(dispatchAnswers, std::ref(s));
 
   std::mt19937 random(std::random_device{}());
   uint16_t payload = uint16_t(random());
@@ -338,7 +337,7 @@ HRESULT DirectPlay8Client::EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc,
   }
   s.ready.notify_all();
   receiver.join();
-  for (std::thread& t : dispatchers) t.join();
+  dispatcher.join();
   s.socket.Close();
   device->Release();
   endSearch();

@@ -2,9 +2,11 @@
 // host enumeration, speaking the real enumeration datagrams over UDP.
 //
 // EnumHosts sends the query (a broadcast on every interface, or to the host the host address
-// names), and while it waits, a receiving thread reads the answers and hands the valid ones
-// to dispatching threads, which call the message handler with
-// DPN_MSGID_ENUM_HOSTS_RESPONSE. When the time-out after the last query has passed, delivery
+// names), and while it waits, a receiving thread reads the answers and queues the valid ones
+// for a dispatching thread, which calls the message handler with
+// DPN_MSGID_ENUM_HOSTS_RESPONSE in the order the answers arrived. (One dispatcher is enough:
+// the launcher's handler holds one lock for all of its work, and a second one could let a
+// later answer overtake an earlier one, where the first answer of a server must win.) When the time-out after the last query has passed, delivery
 // stops, the threads end and EnumHosts returns; no handler runs after that. Close cancels a
 // search that is running on another thread and returns once its handlers have finished.
 #pragma once
@@ -23,7 +25,6 @@ constexpr size_t ENUM_MAX_PENDING_ANSWERS = 1024;  // received, waiting for a ha
 constexpr size_t ENUM_MAX_PENDING_BYTES = 1 << 20;
 constexpr size_t ENUM_MAX_INSTANCES = 1024;  // distinct sessions; answers of more are dropped
 constexpr size_t ENUM_MAX_USER_DATA = 1024;  // the caller's payload in the query
-constexpr size_t ENUM_DISPATCH_THREADS = 2;
 
 // What 0 stands for in EnumHosts' count, retry interval and time-out.
 constexpr DWORD ENUM_DEFAULT_COUNT = 5;

@@ -2,6 +2,7 @@
 
 #include "CLauncherDlg.h"
 #include "EngineStarter.h"
+#include "HostList.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CLauncherApp, CWinApp)
@@ -36,5 +37,8 @@ BOOL CLauncherApp::InitInstance()
         dlg.DoModal();
         m_pMainWnd = nullptr;
     }
+    // The servers of the last search are not needed any more: their address objects go
+    // with the program.
+    ClearHosts();
     return FALSE;
 }

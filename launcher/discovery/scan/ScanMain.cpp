@@ -39,8 +39,12 @@ int main(int argc, char** argv) {
                 argv[0], unsigned(HOST_PORT));
     return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
   }
-  // The launcher starts the socket layer at start-up; the reverse lookups need it.
+  // The launcher starts the socket layer at start-up; the reverse lookups need it. The
+  // client page joins the COM apartment that the platform's DirectPlay needs.
   bool sockets = StartSocketLayer();
+#if defined(DRIFTER_SDK_DPLAY8)
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+#endif
 
   ClearHosts();
   if (InitDirectPlay()) {
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < GetHostCount(); ++i) {
     const HostRecord* record = GetHostRecord(i);
     char url[1024] = "";
-    uint32_t size = sizeof url;
+    DPDWORD size = sizeof url;
     if (record->pAddress == nullptr || record->pAddress->GetURLA(url, &size) < 0) url[0] = 0;
     std::printf("%s\t%s\t%s\t%d\t%s\n", printable(record->szHostName).c_str(),
                 printable(record->szLevel).c_str(), GameTypeName(record->nGameType),
@@ -63,6 +67,9 @@ int main(int argc, char** argv) {
   }
   std::printf("drifter-scan: %u server(s) answered\n", unsigned(GetHostCount()));
   ClearHosts();
+#if defined(DRIFTER_SDK_DPLAY8)
+  CoUninitialize();
+#endif
   if (sockets) StopSocketLayer();
   return 0;
 }

@@ -127,12 +127,10 @@ static void appendToLog(const std::string& line) {
 
 static int host(const EngineCommandLine& line) {
   StandInSession session;
-  std::string appGuid = GAME_APP_GUID_TEXT;
+  ParseGuidText(GAME_APP_GUID_TEXT, session.applicationGuid);
   if (const char* text = std::getenv("DRIFTER_STANDIN_APP_GUID")) {
-    if (ParseGuidText(text, session.applicationGuid)) appGuid = text;
-    else say(std::string("ignoring DRIFTER_STANDIN_APP_GUID=") + text);
+    if (!ParseGuidText(text, session.applicationGuid)) say(std::string("ignoring DRIFTER_STANDIN_APP_GUID=") + text);
   }
-  ParseGuidText(appGuid, session.applicationGuid);
   std::random_device random;
   for (uint8_t& b : session.instanceGuid) b = uint8_t(random());
   session.instanceGuid[7] = uint8_t((session.instanceGuid[7] & 0x0F) | 0x40);  // version 4
@@ -158,7 +156,7 @@ static int host(const EngineCommandLine& line) {
     return 1;
   }
   say("hosting \"" + line.map + "\" (" + line.gameDescription + ") as session " +
-      FormatGuidText(session.instanceGuid) + " of " + appGuid + ", " +
+      FormatGuidText(session.instanceGuid) + " of " + FormatGuidText(session.applicationGuid) + ", " +
       std::to_string(session.currentPlayers) + " players, on UDP port " +
       std::to_string(socket.LocalPort()));
 

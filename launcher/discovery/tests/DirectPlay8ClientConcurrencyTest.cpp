@@ -33,7 +33,7 @@ uint32_t instanceOf(const SeenAnswer& a) {
 
 }  // namespace
 
-// 250 servers, each on an address of its own (127.0.0.2 and up), answer one query eight
+// 250 servers, each on an address and port of its own (127.0.0.2 and up), answer one query eight
 // times each: 2000 answers within the search. Every server is handed on, with its own
 // address as the sender.
 TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
@@ -44,7 +44,7 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
     servers.push_back(std::make_unique<UdpSocket>());
     ASSERT_TRUE(servers.back()->OpenAt({LOOPBACK + 1 + uint32_t(i), 0}, false, false)) << i;
   }
-  LoopbackServer front([&](UdpSocket&, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
+  auto front = std::make_unique<LoopbackServer>([&](UdpSocket&, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
     for (int round = 0; round < REPEATS; ++round)
       for (int i = 0; i < SERVERS; ++i) {
         std::vector<uint8_t> d = answerFor(q.payload, uint32_t(i));
@@ -54,14 +54,20 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
   Recorder recorder;
   {
     ClientHandle handle(recorder);
-    ASSERT_EQ(EnumLoopback(handle.client, front.port(), GAME, 1, 0, 1500), DPN_OK);
+    ASSERT_EQ(EnumLoopback(handle.client, front->port(), GAME, 1, 0, 1500), DPN_OK);
   }
   std::map<uint32_t, std::string> firstSender;
   for (const SeenAnswer& a : recorder.answers) firstSender.emplace(instanceOf(a), a.senderUrl);
   ASSERT_EQ(firstSender.size(), size_t(SERVERS));
-  for (const auto& [i, url] : firstSender)
+  for (const auto& [i, url] : firstSender) {
+    std::string port = ";port=" + std::to_string(servers[i]->LocalPort());
+    EXPECT_EQ(url.compare(url.size() - port.size(), port.size(), port), 0) << url;
+#ifndef _WIN32  // Wine binds addresses that no interface carries as 0.0.0.0
     EXPECT_NE(url.find(";hostname=" + FormatIpv4(LOOPBACK + 1 + i) + ";"), std::string::npos) << url;
+#endif
+  }
   EXPECT_LE(recorder.answers.size(), size_t(SERVERS * REPEATS));
+  front.reset();  // its thread sends through the servers' sockets
   servers.clear();
   StopSocketLayer();
 }

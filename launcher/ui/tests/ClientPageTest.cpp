@@ -7,8 +7,16 @@
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <wx/utils.h>
+
 #include "GuiTestSupport.h"
 #include "HostList.h"
+#include "StandInResponder.h"
+#include "UdpSocket.h"
 
 using namespace gui;
 
@@ -28,15 +36,58 @@ std::vector<std::vector<std::string>> Rows(const CListCtrl& list)
     return rows;
 }
 
-class ClientPage : public testing::Test {
+// A server of a game type the launcher does not know, which the stand-in engine cannot be:
+// answers queries on the servers' port from a thread of the test.
+class UnlistedServer {
+public:
+    UnlistedServer()
+    {
+        ParseGuidText("{0218FA8B-515B-4BF2-9A5F-2F079D1759F3}", m_session.applicationGuid);
+        for (int i = 0; i < 16; ++i)
+            m_session.instanceGuid[i] = static_cast<uint8_t>(0xA0 + i);
+        for (char c : std::string("mystery"))
+            m_session.sessionName.insert(m_session.sessionName.end(), {static_cast<uint8_t>(c), 0});
+        m_session.sessionName.insert(m_session.sessionName.end(), {0, 0});
+        m_session.gameDescription = "CaptureTheFlag/ffire=100";
+        m_session.flags = 0x0041;
+        m_session.maxPlayers = 32;
+        m_session.currentPlayers = 1;
+        EXPECT_TRUE(m_socket.Open(5445, true, true));
+        m_thread = std::thread([this] {
+            uint8_t datagram[2048];
+            while (!m_stop) {
+                Ipv4Endpoint from;
+                long size = m_socket.Receive(datagram, sizeof datagram, from, 20);
+                if (size <= 0)
+                    continue;
+                for (const auto& answer : AnswerQuery(m_session, datagram, static_cast<size_t>(size)))
+                    m_socket.SendTo(from, answer.data(), answer.size());
+            }
+        });
+    }
+    ~UnlistedServer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    StandInSession m_session;
+    UdpSocket m_socket;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class ClientPageWindow : public testing::Test {
 protected:
-    ClientPage() : window(kMaps), standIns(window.Folder()) { SelectTab(window.Main().m_tabPages, 1); }
+    ClientPageWindow() : window(kMaps), standIns(window.Folder()) { SelectTab(window.Main().m_tabPages, 1); }
+    ~ClientPageWindow() override { ClearHosts(); }
     LauncherWindow window;
     StandIns standIns;
     CClientDlg& client() { return window.Client(); }
 };
 
-TEST_F(ClientPage, StartsWithFourEqualColumnsAndNothingToJoin)
+TEST_F(ClientPageWindow, StartsWithFourEqualColumnsAndNothingToJoin)
 {
     CListCtrl& list = client().m_listHosts;
     EXPECT_FALSE(Enabled(client().m_btnJoin));
@@ -63,11 +114,11 @@ TEST_F(ClientPage, StartsWithFourEqualColumnsAndNothingToJoin)
 }
 
 // Two servers and one of a game type the page does not list; rows in answer order.
-TEST_F(ClientPage, FindListsTheServersThatAnswerWithAListedGameType)
+TEST_F(ClientPageWindow, FindListsTheServersThatAnswerWithAListedGameType)
 {
     standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/ArtefactHunt/ffire=100/anum=10/ardelta=0/astime=5) client(localhost)",
                   "DRIFTER_STANDIN_PLAYERS=3");
-    standIns.Host(" -ltx user_net.ltx -external -start Server(mystery/Bogus/ffire=100) client(localhost)");
+    UnlistedServer unlisted;
     standIns.Host("-dedicated  -ltx user_net.ltx -external -start Server(testmap/TeamDeathmatch/ffire=100) client(localhost)",
                   "DRIFTER_STANDIN_PLAYERS=0");
 
@@ -89,7 +140,7 @@ TEST_F(ClientPage, FindListsTheServersThatAnswerWithAListedGameType)
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 
-TEST_F(ClientPage, ASecondSearchStartsFromAnEmptyList)
+TEST_F(ClientPageWindow, ASecondSearchStartsFromAnEmptyList)
 {
     standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
     Click(client().m_btnFind);
@@ -99,7 +150,7 @@ TEST_F(ClientPage, ASecondSearchStartsFromAnEmptyList)
     EXPECT_EQ(GetHostCount(), 1u);
 }
 
-TEST_F(ClientPage, NoServerLeavesTheListEmptyAndJoinDisabled)
+TEST_F(ClientPageWindow, NoServerLeavesTheListEmptyAndJoinDisabled)
 {
     Click(client().m_btnFind);
     EXPECT_EQ(client().m_listHosts.GetItemCount(), 0);
@@ -108,7 +159,7 @@ TEST_F(ClientPage, NoServerLeavesTheListEmptyAndJoinDisabled)
 }
 
 // The search cannot start while another program holds the launcher's own port.
-TEST_F(ClientPage, ASearchThatCannotStartLeavesFindUsable)
+TEST_F(ClientPageWindow, ASearchThatCannotStartLeavesFindUsable)
 {
     int blocker = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address = {};
@@ -125,7 +176,7 @@ TEST_F(ClientPage, ASearchThatCannotStartLeavesFindUsable)
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 
-TEST_F(ClientPage, OnlyAClickOnARowEnablesJoin)
+TEST_F(ClientPageWindow, OnlyAClickOnARowEnablesJoin)
 {
     standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
     Click(client().m_btnFind);
@@ -146,7 +197,7 @@ TEST_F(ClientPage, OnlyAClickOnARowEnablesJoin)
 }
 
 // Selecting with the keyboard after a search leaves Join as it is.
-TEST_F(ClientPage, KeyboardSelectionLeavesJoinDisabled)
+TEST_F(ClientPageWindow, KeyboardSelectionLeavesJoinDisabled)
 {
     standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
     standIns.Host(" -ltx user_net.ltx -external -start Server(dm2/Deathmatch/ffire=100) client(localhost)");
@@ -164,9 +215,41 @@ TEST_F(ClientPage, KeyboardSelectionLeavesJoinDisabled)
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 
+static int Count(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// The window takes no input while a search runs: a click given meanwhile (here by another
+// program, once the server has answered and the launcher is still waiting) is not handled
+// afterwards, so it starts no second search.
+TEST_F(ClientPageWindow, InputGivenDuringTheSearchIsDropped)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    const std::string answers = window.Folder().Path("host0.out");
+    std::atomic<bool> clicked{false};
+    std::thread clicker([&] {
+        for (int i = 0; i < 2000 && Count(window.Folder().Read("host0.out"), "answered") == 0; ++i)
+            wxMilliSleep(1);  // polls for the server's answer, the moment the search is running
+        clicked = system("xdotool click 1") == 0;
+    });
+    RealClickCentre(Native(client().m_btnFind));  // the pointer stays on the button
+    clicker.join();
+    ASSERT_TRUE(clicked);
+    Pump();
+    WaitUntil([] { return false; }, 300);  // a second search would run in here
+
+    EXPECT_EQ(Count(window.Folder().Read("host0.out"), "answered"), 1);
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_TRUE(Enabled(client().m_btnFind));
+}
+
 // Join with the real mouse: a click on the row, then on Join; the stand-in records the client
 // line with the name and the input flag as they are at the moment of the click.
-TEST_F(ClientPage, JoinStartsTheEngineWithTheClientLine)
+TEST_F(ClientPageWindow, JoinStartsTheEngineWithTheClientLine)
 {
     standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
     Click(client().m_btnFind);
@@ -190,7 +273,7 @@ TEST_F(ClientPage, JoinStartsTheEngineWithTheClientLine)
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 
-TEST_F(ClientPage, JoinWithoutASelectedRowStartsNothing)
+TEST_F(ClientPageWindow, JoinWithoutASelectedRowStartsNothing)
 {
     standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
     Click(client().m_btnFind);

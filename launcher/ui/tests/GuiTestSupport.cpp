@@ -20,6 +20,7 @@
 #include <wx/slider.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -157,10 +158,7 @@ void MoveSlider(CSliderCtrl& slider, int position, wxEventType how)
 
 static wxWindow* RowsWindow(wxListCtrl* list)
 {
-    for (wxWindow* child : list->GetChildren())
-        if (wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
-            return child;
-    return nullptr;
+    return list->GetChildren().empty() ? nullptr : list->GetChildren().front();
 }
 
 void ClickListRow(CListCtrl& list, int row)
@@ -355,6 +353,9 @@ LauncherWindow::LauncherWindow(const std::string& mapList)
     m_dlg = new CLauncherDlg;
     m_dlg->Create(IDD_DRIFTER_NET_DIALOG);
     WaitUntil([this] { return Native(*m_dlg)->IsShownOnScreen(); });
+    // Without a window manager nothing gives the window the keyboard: ask for it.
+    Native(*m_dlg)->Raise();
+    WaitUntil([this] { return Native<wxTopLevelWindow>(*m_dlg)->IsActive(); }, 1000);
     Pump();
 }
 

@@ -39,21 +39,23 @@ TEST(MainWindow, RealClicksOnTheTabsSwitchPages)
     LauncherWindow window(kMaps);
     wxNotebook* strip = Strip(window.Main().m_tabPages);
     ASSERT_TRUE(WaitUntil([&] { return Native(window.Server())->IsShownOnScreen(); }));
-    // The tabs sit at the top of the strip, the first at its left.
-    const int tabY = strip->GetCharHeight();
-    RealClick(strip, wxPoint(strip->GetClientSize().GetWidth() / 4 - 10 + 4 * strip->GetCharWidth(), tabY));
-    bool switched = WaitUntil([&] { return Shown(window.Client()); }, 2000);
-    if (!switched) {
-        // The second tab's place depends on the theme's padding: find it.
-        for (int x = 20; x < strip->GetClientSize().GetWidth() / 2 && !switched; x += 10) {
-            RealClick(strip, wxPoint(x, tabY));
-            switched = WaitUntil([&] { return Shown(window.Client()); }, 200);
-        }
-    }
-    ASSERT_TRUE(switched);
+    // Where the theme has put each tab, as the strip itself tells.
+    auto tabAt = [strip](int index) {
+        const int y = strip->GetCharHeight();
+        for (int x = 0; x < strip->GetClientSize().GetWidth(); x += 2)
+            if (strip->HitTest(wxPoint(x, y)) == index)
+                return wxPoint(x + strip->GetCharWidth(), y);
+        return wxPoint(-1, -1);
+    };
+    const wxPoint client = tabAt(1), server = tabAt(0);
+    ASSERT_GE(client.x, 0);
+    ASSERT_GE(server.x, 0);
+
+    RealClick(strip, client);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(window.Client()); }));
     EXPECT_FALSE(Shown(window.Server()));
-    RealClick(strip, wxPoint(3 * strip->GetCharWidth(), tabY));
-    EXPECT_TRUE(WaitUntil([&] { return Shown(window.Server()); }));
+    RealClick(strip, server);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(window.Server()); }));
     EXPECT_FALSE(Shown(window.Client()));
 }
 

@@ -19,7 +19,7 @@ const char* const kAllTypes =
     "teamdeathmatch { mapname team1 }\n"
     "artefacthunt { mapname arena2 }\n";
 
-TEST(ServerPage, StartsWithEveryControlInItsPlace)
+TEST(ServerPageWindow, StartsWithEveryControlInItsPlace)
 {
     LauncherWindow window(kAllTypes);
     CServerDlg& server = window.Server();
@@ -91,6 +91,12 @@ struct MapsCase {
     std::vector<std::string> listed;
 };
 
+void PrintTo(const MapsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class GameTypesWithoutMaps : public testing::TestWithParam<MapsCase> {};
 
 TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
@@ -111,7 +117,7 @@ TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ServerPage, GameTypesWithoutMaps,
+    ServerPageWindow, GameTypesWithoutMaps,
     testing::Values(
         MapsCase{"AllTypes", kAllTypes, {true, true, true}, 1, {"alpha", "Bravo", "testmap"}},
         MapsCase{"TeamAndArtefact", "teamdeathmatch { mapname t } artefacthunt { mapname a }", {false, true, true}, 2, {"t"}},
@@ -121,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         MapsCase{"NoFile", "", {false, false, false}, 1, {}}),
     [](const testing::TestParamInfo<MapsCase>& info) { return std::string(info.param.name); });
 
-TEST(ServerPage, ADisabledGameTypeCannotBePicked)
+TEST(ServerPageWindow, ADisabledGameTypeCannotBePicked)
 {
     LauncherWindow window("deathmatch { mapname d } artefacthunt { mapname a }");
     EXPECT_FALSE(Native(window.GameType().m_radioTeamDeathmatch)->IsEnabled());
@@ -136,12 +142,14 @@ struct EnablingCase {
     bool fragLimit, friendlyFire, artefact;
 };
 
-TEST(ServerPage, PickingAGameTypeAppliesTheEnablingTable)
+TEST(ServerPageWindow, PickingAGameTypeAppliesTheEnablingTable)
 {
     LauncherWindow window(kAllTypes);
     SVGameTypeDlg& type = window.GameType();
     SVGameOptDlg& options = window.GameOptions();
+    SelectTab(window.Server().m_tabSettings, 1);
     TypeText(options.m_editFragLimit, "25");
+    SelectTab(window.Server().m_tabSettings, 0);
     CButton* choices[] = {nullptr, &type.m_radioDeathmatch, &type.m_radioTeamDeathmatch, &type.m_radioArtefactHunt};
     const EnablingCase table[] = {
         {2, true, true, false}, {3, false, true, true}, {1, true, false, false}, {3, false, true, true}, {2, true, true, false}};
@@ -165,7 +173,7 @@ TEST(ServerPage, PickingAGameTypeAppliesTheEnablingTable)
     }
 }
 
-TEST(ServerPage, PickingTheSetChoiceChangesNothing)
+TEST(ServerPageWindow, PickingTheSetChoiceChangesNothing)
 {
     LauncherWindow window(kAllTypes);
     SelectListEntry(window.Server().m_listMaps, 1);
@@ -175,7 +183,7 @@ TEST(ServerPage, PickingTheSetChoiceChangesNothing)
 }
 
 // A real click on a plain radio button: the page, not the button, sets it.
-TEST(ServerPage, ARealClickOnAChoicePicksItsGameType)
+TEST(ServerPageWindow, ARealClickOnAChoicePicksItsGameType)
 {
     LauncherWindow window(kAllTypes);
     RealClickCentre(Native(window.GameType().m_radioArtefactHunt));
@@ -186,7 +194,7 @@ TEST(ServerPage, ARealClickOnAChoicePicksItsGameType)
     EXPECT_EQ(ListEntries(window.Server().m_listMaps), std::vector<std::string>{"arena2"});
 }
 
-TEST(ServerPage, TheSubPageTabsSwitchTheSubPages)
+TEST(ServerPageWindow, TheSubPageTabsSwitchTheSubPages)
 {
     LauncherWindow window(kAllTypes);
     for (int tab : {1, 0, 1}) {
@@ -196,7 +204,7 @@ TEST(ServerPage, TheSubPageTabsSwitchTheSubPages)
     }
 }
 
-TEST(ServerPage, TheLabelFollowsEveryMovementOfTheSlider)
+TEST(ServerPageWindow, TheLabelFollowsEveryMovementOfTheSlider)
 {
     LauncherWindow window(kAllTypes);
     PickRadio(window.GameType().m_radioTeamDeathmatch);
@@ -213,7 +221,7 @@ TEST(ServerPage, TheLabelFollowsEveryMovementOfTheSlider)
 
 // Dragging the thumb with the real mouse updates the label while the button is still down,
 // and a key moves it too.
-TEST(ServerPage, DraggingTheThumbAndTheKeysUpdateTheLabel)
+TEST(ServerPageWindow, DraggingTheThumbAndTheKeysUpdateTheLabel)
 {
     LauncherWindow window(kAllTypes);
     PickRadio(window.GameType().m_radioTeamDeathmatch);
@@ -243,7 +251,7 @@ TEST(ServerPage, DraggingTheThumbAndTheKeysUpdateTheLabel)
     EXPECT_EQ(Text(options.m_lblFriendlyFireValue), std::to_string(before - 1) + "%");
 }
 
-TEST(ServerPage, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
+TEST(ServerPageWindow, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
 {
     LauncherWindow window(kAllTypes);
     CServerDlg& server = window.Server();
@@ -265,7 +273,7 @@ TEST(ServerPage, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
     EXPECT_TRUE(starts.Lines().empty());
 }
 
-TEST(ServerPage, DigitsOnlyBoxesRefuseOtherKeys)
+TEST(ServerPageWindow, DigitsOnlyBoxesRefuseOtherKeys)
 {
     LauncherWindow window(kAllTypes);
     SelectTab(window.Server().m_tabSettings, 1);
@@ -281,7 +289,7 @@ TEST(ServerPage, DigitsOnlyBoxesRefuseOtherKeys)
 }
 
 // Start Server with the stand-in engine beside the program: it records the line it got.
-TEST(ServerPage, StartServerStartsTheEngineWithTheServerLine)
+TEST(ServerPageWindow, StartServerStartsTheEngineWithTheServerLine)
 {
     LauncherWindow window(kAllTypes);
     StandIns standIns(window.Folder());
@@ -310,11 +318,13 @@ TEST(ServerPage, StartServerStartsTheEngineWithTheServerLine)
     EXPECT_TRUE(Enabled(server.m_btnStartServer));
 }
 
-TEST(ServerPage, FragLimitLeftInItsDisabledBoxStillCounts)
+TEST(ServerPageWindow, FragLimitLeftInItsDisabledBoxStillCounts)
 {
     LauncherWindow window(kAllTypes);
     CapturedEngineStarts starts;
+    SelectTab(window.Server().m_tabSettings, 1);
     TypeText(window.GameOptions().m_editFragLimit, "20");
+    SelectTab(window.Server().m_tabSettings, 0);
     PickRadio(window.GameType().m_radioArtefactHunt);
     window.GameOptions().m_comboArtefactCount.SetCurSel(-1);
     SelectListEntry(window.Server().m_listMaps, 0);

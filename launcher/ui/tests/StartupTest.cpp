@@ -26,7 +26,7 @@ struct SocketFailure {
     ~SocketFailure() { afxTestHooks.socketStartup = nullptr; }
 };
 
-TEST(Startup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
+TEST(LauncherStartup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
 {
     ScratchFolder folder;
     SocketFailure failure;
@@ -47,7 +47,7 @@ TEST(Startup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
 }
 
 // The same failure with the real message box, closed by a real click on its OK button.
-TEST(Startup, TheRealSocketMessageBoxIsClosedByItsOkButton)
+TEST(LauncherStartup, TheRealSocketMessageBoxIsClosedByItsOkButton)
 {
     ScratchFolder folder;
     SocketFailure failure;
@@ -82,7 +82,7 @@ TEST(Startup, TheRealSocketMessageBoxIsClosedByItsOkButton)
 
 // The real start: the main window runs modally; it opens on the Server page with an empty
 // name and the option clear, and the program ends when it closes, with nothing after it.
-TEST(Startup, MainWindowOpensFreshAndClosingItEndsTheRun)
+TEST(LauncherStartup, MainWindowOpensFreshAndClosingItEndsTheRun)
 {
     ScratchFolder folder;
     folder.Write("map_list.ltx", "deathmatch { mapname testmap }");
@@ -132,6 +132,12 @@ struct PageFailureCase {
     bool clientPageExists;
 };
 
+void PrintTo(const PageFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 static std::size_t g_failingSize = 0;
 static UINT g_failingTemplate = 0;
 
@@ -140,6 +146,11 @@ class PageFailure : public testing::TestWithParam<PageFailureCase> {};
 TEST_P(PageFailure, IsReportedAndStartUpGoesOn)
 {
     const PageFailureCase& c = GetParam();
+    // The allocation seam tells the page objects apart by their sizes.
+    const std::size_t sizes[] = {sizeof(CServerDlg), sizeof(CClientDlg), sizeof(SVGameTypeDlg), sizeof(SVGameOptDlg)};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = i + 1; j < 4; ++j)
+            ASSERT_NE(sizes[i], sizes[j]);
     g_failingSize = c.failingObjectSize;
     g_failingTemplate = c.failingTemplate;
     afxTestHooks.objectAllocationFails = [](std::size_t size) { return size == g_failingSize; };
@@ -160,18 +171,29 @@ TEST_P(PageFailure, IsReportedAndStartUpGoesOn)
         EXPECT_EQ(window.Main().m_tabPages.GetItemCount(), 2);
         SelectTab(window.Main().m_tabPages, 1);
         SelectTab(window.Main().m_tabPages, 0);
+        // A server page without one of its sub-pages still starts a server.
+        if (c.serverPageExists && window.Server().m_listMaps.GetCount() == 1) {
+            CapturedEngineStarts starts;
+            SelectListEntry(window.Server().m_listMaps, 0);
+            Click(window.Server().m_btnStartServer);
+            EXPECT_EQ(starts.Lines().size(), 1u);
+        }
     }
     afxTestHooks.objectAllocationFails = nullptr;
     afxTestHooks.dialogCreationFails = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Startup, PageFailure,
+    LauncherStartup, PageFailure,
     testing::Values(
         PageFailureCase{"ServerObject", sizeof(CServerDlg), 0, "Error Creating Server Dialog Object", false, true},
         PageFailureCase{"ServerWindow", 0, IDD_SERVER_DIALOG, "Error creating Server Dialog", false, true},
         PageFailureCase{"ClientObject", sizeof(CClientDlg), 0, "Error Creating Client Object", true, false},
-        PageFailureCase{"ClientWindow", 0, IDD_CLIENT_DIALOG, "Error creating Client Dialog", true, false}),
+        PageFailureCase{"ClientWindow", 0, IDD_CLIENT_DIALOG, "Error creating Client Dialog", true, false},
+        PageFailureCase{"GameTypeObject", sizeof(SVGameTypeDlg), 0, "Error Creating Game Type Dialog Object", true, true},
+        PageFailureCase{"GameTypeWindow", 0, IDD_SV_GAMETYPE, "Error creating Game Type Dialog", true, true},
+        PageFailureCase{"GameOptionsObject", sizeof(SVGameOptDlg), 0, "Error Creating Game Options Dialog Object", true, true},
+        PageFailureCase{"GameOptionsWindow", 0, IDD_SV_GAMEOPT, "Error creating Game Options Dialog", true, true}),
     [](const testing::TestParamInfo<PageFailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,6 +50,9 @@ void ReportAssert(const wxString& file, int line, const wxString& func, const wx
 
 int g_busyDepth = 0;
 
+// Icons are shared by every window that shows them and live until the window system ends.
+std::map<UINT, wxIcon*> g_icons;
+
 }  // namespace
 
 using namespace AfxWx;
@@ -70,6 +73,9 @@ bool AfxBackend::Startup(int& argc, char** argv)
 
 void AfxBackend::Shutdown()
 {
+    for (auto& [id, icon] : g_icons)
+        delete icon;
+    g_icons.clear();
     wxEntryCleanup();
 }
 
@@ -85,8 +91,7 @@ std::string AfxBackend::ModuleFileName()
 
 HICON AfxBackend::LoadIconResource(UINT nID)
 {
-    static std::map<UINT, wxIcon*> loaded;
-    if (auto it = loaded.find(nID); it != loaded.end())
+    if (auto it = g_icons.find(nID); it != g_icons.end())
         return reinterpret_cast<HICON>(it->second);
     const AfxIconImage* image = AfxFindIcon(nID);
     if (image == nullptr)
@@ -110,7 +115,7 @@ HICON AfxBackend::LoadIconResource(UINT nID)
     }
     auto* icon = new wxIcon;
     icon->CopyFromBitmap(wxBitmap(pixels));
-    loaded[nID] = icon;
+    g_icons[nID] = icon;
     return reinterpret_cast<HICON>(icon);
 }
 

@@ -70,6 +70,13 @@ static void WatchDestruction(wxWindow* window)
         event.Skip();
         if (event.GetEventObject() != window)
             return;
+        if (WindowInfo* info = Info(window)) {
+            for (wxWindow* page : info->pages)
+                if (WindowInfo* pageInfo = Info(page))
+                    pageInfo->tab = nullptr;
+            info->pages.clear();
+        }
+        ForgetPage(window);
         AfxDispatchMessage(Handle(window), WM_DESTROY, 0, 0);
         AfxDispatchMessage(Handle(window), WM_NCDESTROY, 0, 0);
     });
@@ -85,25 +92,32 @@ static wxRect ToPixels(wxWindow* dialog, short x, short y, short cx, short cy)
 
 // ---- tab control ----------------------------------------------------------------------
 
-// The tab strip is a wxNotebook with an empty page per tab; the program's own page windows
-// live in the display panel, laid over the notebook's page area, so that the program shows
-// and hides them itself as it does on Win32.
-static void PlaceDisplay(WindowInfo& tab)
+// The tab strip is a wxNotebook with an empty page per tab. The program's page windows stay
+// children of the dialog that made them and are laid over the notebook's page area: moving
+// a GTK widget to another parent after it exists loses the input of the widgets inside it.
+// The program shows and hides the pages itself, as it does on Win32.
+static wxRect DisplayArea(WindowInfo& tab, wxWindow* wrapper)  // in the wrapper's coordinates
 {
     wxWindow* first = tab.notebook->GetPageCount() > 0 ? tab.notebook->GetPage(0) : nullptr;
-    wxWindow* wrapper = tab.display->GetParent();
-    wxRect area;
-    if (first != nullptr && first->GetSize().GetWidth() > 0 && wrapper->IsShownOnScreen()) {
-        wxPoint origin = wrapper->ScreenToClient(first->GetScreenPosition());
-        area = wxRect(origin, first->GetSize());
-    } else {
-        // Before GTK has laid the notebook out: the usual strip height of the theme.
-        wxSize size = wrapper->GetClientSize();
-        int strip = tab.notebook->GetCharHeight() * 2 + 4;
-        area = wxRect(2, strip, size.GetWidth() - 4, size.GetHeight() - strip - 2);
+    if (first != nullptr && first->GetSize().GetWidth() > 0)
+        return wxRect(tab.notebook->GetPosition() + first->GetPosition(), first->GetSize());
+    // Before GTK has laid the notebook out: the usual strip height of the theme.
+    wxSize size = wrapper->GetClientSize();
+    int strip = tab.notebook->GetCharHeight() * 2 + 4;
+    return wxRect(2, strip, size.GetWidth() - 4, size.GetHeight() - strip - 2);
+}
+
+static void PlacePages(wxWindow* wrapper)
+{
+    WindowInfo* tab = Info(wrapper);
+    if (tab == nullptr)
+        return;
+    const wxRect area = DisplayArea(*tab, wrapper);
+    for (wxWindow* page : tab->pages) {
+        const wxPoint at = wrapper->GetPosition() + area.GetPosition();
+        if (page->GetPosition() != at)
+            page->Move(at);
     }
-    if (area != tab.display->GetRect())
-        tab.display->SetSize(area);
 }
 
 static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c,
@@ -113,11 +127,6 @@ static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxD
                                 wxTAB_TRAVERSAL | wxBORDER_NONE);
     WindowInfo* info = Attach(wrapper, Kind::Tab, c.id, c.style, dialog);
     info->notebook = new wxNotebook(wrapper, wxID_ANY, wxPoint(0, 0), rect.GetSize());
-    info->display = new wxPanel(wrapper, wxID_ANY);
-    WindowInfo* display = Attach(info->display, Kind::TabDisplay, IDC_STATIC, 0, nullptr);
-    display->tab = wrapper;
-    PlaceDisplay(*info);
-
     info->notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [wrapper, nb = info->notebook](wxBookCtrlEvent& event) {
         if (event.GetEventObject() != nb) {
             event.Skip();
@@ -125,13 +134,6 @@ static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxD
         }
         NMHDR header = {};
         NotifyHeader(wrapper, TCN_SELCHANGE, &header);
-    });
-    info->notebook->Bind(wxEVT_SIZE, [wrapper](wxSizeEvent& event) {
-        event.Skip();
-        wrapper->CallAfter([wrapper] {
-            if (WindowInfo* tab = Info(wrapper))
-                PlaceDisplay(*tab);
-        });
     });
     return wrapper;
 }
@@ -143,13 +145,36 @@ void InsertTab(WindowInfo& tab, int index, const wxString& text)
     if (index < 0 || index > count)
         index = count;
     tab.notebook->InsertPage(static_cast<size_t>(index), page, text, false);
-    wxWindow* wrapper = tab.display->GetParent();
+    wxWindow* wrapper = tab.notebook->GetParent();
     page->Bind(wxEVT_SIZE, [wrapper](wxSizeEvent& event) {
         event.Skip();
-        if (WindowInfo* info = Info(wrapper))
-            PlaceDisplay(*info);
+        PlacePages(wrapper);
     });
-    tab.display->Raise();
+    PlacePages(wrapper);
+}
+
+void PlaceOnTab(wxWindow* page, wxWindow* wrapper)
+{
+    WindowInfo* tab = Info(wrapper);
+    WindowInfo* info = Info(page);
+    if (tab == nullptr || info == nullptr)
+        return;
+    if (page->GetParent() != wrapper->GetParent())
+        page->Reparent(wrapper->GetParent());
+    info->tab = wrapper;
+    tab->pages.push_back(page);
+    PlacePages(wrapper);
+    page->Raise();
+}
+
+void ForgetPage(wxWindow* page)
+{
+    WindowInfo* info = Info(page);
+    if (info == nullptr || info->tab == nullptr)
+        return;
+    if (WindowInfo* tab = Info(info->tab))
+        std::erase(tab->pages, page);
+    info->tab = nullptr;
 }
 
 // ---- controls -------------------------------------------------------------------------
@@ -223,15 +248,15 @@ static wxWindow* CreateListView(wxWindow* parent, wxWindow* dialog, const AfxDia
     Attach(list, Kind::ListView, c.id, c.style, dialog);
 
     // NM_CLICK: a click of the left button in the rows area, on a row or not. The list's
-    // own handling (the selection) runs first, on the button going down.
-    for (wxWindow* child : list->GetChildren()) {
-        if (wxString(child->GetClassInfo()->GetClassName()) != "wxListMainWindow")
-            continue;
-        child->Bind(wxEVT_LEFT_UP, [list, child](wxMouseEvent& event) {
+    // own handling (the selection) runs first, on the button going down. The rows area is
+    // the generic list's first child (the column headers come after it).
+    if (!list->GetChildren().empty()) {
+        wxWindow* rows = list->GetChildren().front();
+        rows->Bind(wxEVT_LEFT_UP, [list, rows](wxMouseEvent& event) {
             event.Skip();
             int flags = 0;
-            wxPoint inList = list->ScreenToClient(child->ClientToScreen(event.GetPosition()));
-            long row = list->HitTest(inList, flags);
+            // The generic list's hit test takes the rows area's own coordinates.
+            long row = list->HitTest(event.GetPosition(), flags);
             NMITEMACTIVATE click = {};
             click.iItem = (flags & wxLIST_HITTEST_ONITEM) != 0 ? static_cast<int>(row) : -1;
             click.ptAction = {event.GetX(), event.GetY()};
@@ -294,6 +319,11 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
     } else if (std::strcmp(cls, "Static") == 0) {
         auto* label = new wxStaticText(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(),
                                        wxST_NO_AUTORESIZE);
+        // The default GUI font here is wider for its height than the one the templates were
+        // made for: a label keeps its line whole instead of wrapping out of sight.
+        const wxSize best = label->GetBestSize();
+        if (best.GetWidth() > rect.GetWidth())
+            label->SetSize(best.GetWidth(), rect.GetHeight());
         Attach(label, Kind::Static, c.id, c.style, dialog);
         window = label;
     } else if (std::strcmp(cls, "ListBox") == 0) {
@@ -492,11 +522,10 @@ int AfxBackend::GetDlgCtrlID(HWND hWnd)
 
 HWND AfxBackend::GetParent(HWND hWnd)
 {
-    wxWindow* parent = Window(hWnd)->GetParent();
-    WindowInfo* info = Info(parent);
-    if (info != nullptr && info->kind == Kind::TabDisplay)
+    WindowInfo* info = Info(hWnd);
+    if (info != nullptr && info->tab != nullptr)
         return Handle(info->tab);
-    return Handle(parent);
+    return Handle(Window(hWnd)->GetParent());
 }
 
 void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
@@ -507,10 +536,10 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
     if (parent == nullptr || window->IsTopLevel())
         return;
     if (info != nullptr && info->kind == Kind::Tab) {
-        window->Reparent(info->display);
-        window->Move(0, 0);
+        PlaceOnTab(window, parent);
         return;
     }
+    ForgetPage(window);
     window->Reparent(parent);
 }
 
@@ -548,7 +577,20 @@ bool AfxBackend::IsIconic(HWND hWnd)
 
 RECT AfxBackend::GetWindowRect(HWND hWnd)
 {
-    wxRect r = Window(hWnd)->GetScreenRect();
+    wxWindow* window = Window(hWnd);
+    wxRect r = window->GetRect();
+    if (window->IsShownOnScreen()) {
+        r = window->GetScreenRect();
+    } else if (!window->IsTopLevel()) {
+        // Not on the screen yet (a dialog being set up): where it will be, from the
+        // positions of its parents.
+        for (wxWindow* parent = window->GetParent(); parent != nullptr; parent = parent->GetParent()) {
+            r.Offset(parent->IsTopLevel() ? parent->GetPosition() + parent->GetClientAreaOrigin()
+                                          : parent->GetPosition());
+            if (parent->IsTopLevel())
+                break;
+        }
+    }
     return RECT{r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()};
 }
 

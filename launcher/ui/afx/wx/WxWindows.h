@@ -28,8 +28,7 @@ enum class Kind {
     Static,
     ListBox,
     ComboBox,
-    Tab,          // a panel holding the tab strip (wxNotebook) and the display area
-    TabDisplay,   // the display area of a tab control, where its pages are put
+    Tab,          // a panel holding the tab strip (a wxNotebook of empty pages)
     Trackbar,
     ListView,
 };
@@ -47,10 +46,11 @@ struct WindowInfo : wxClientData {
     DWORD style = 0;
     wxWindow* dialog = nullptr;   // the dialog whose template made this window (a dialog: itself)
 
-    // tab control
+    // tab control: its strip, and the page windows laid over its page area
     wxNotebook* notebook = nullptr;
-    wxPanel* display = nullptr;
-    wxWindow* tab = nullptr;      // TabDisplay: its tab control
+    std::vector<wxWindow*> pages;
+    // a page: the tab control it was given as parent
+    wxWindow* tab = nullptr;
 
     // radio button
     std::shared_ptr<RadioGroup> group;  // shared by the group's members
@@ -88,5 +88,8 @@ void NotifyHeader(wxWindow* control, UINT code, NMHDR* header);
 
 // Adds a tab (an empty notebook page) to a tab control.
 void InsertTab(WindowInfo& tab, int index, const wxString& text);
+// A page given a tab control as its parent: laid over the tab control's page area.
+void PlaceOnTab(wxWindow* page, wxWindow* tab);
+void ForgetPage(wxWindow* page);
 
 }  // namespace AfxWx
