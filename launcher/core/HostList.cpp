@@ -9,7 +9,7 @@
 #include "WideText.h"
 
 std::vector<HostRecord> g_HostList;
-std::mutex g_HostListLock;
+HostListLock g_HostListLock;
 
 namespace {
 
@@ -94,7 +94,7 @@ int ParseGameType(const char* text) {
 void AddHostResponse(const HostResponse& response, ReverseLookupFn lookup) {
   // Held from the duplicate scan to the append, so two answers of one server racing on
   // different handler threads cannot both be added.
-  std::lock_guard<std::mutex> guard(g_HostListLock);
+  std::lock_guard<HostListLock> guard(g_HostListLock);
   for (const HostRecord& listed : g_HostList)
     if (listed.appDesc.guidInstance == response.appDesc.guidInstance) return;
 
@@ -139,7 +139,7 @@ void AddHostResponse(const HostResponse& response, ReverseLookupFn lookup) {
 }
 
 void ClearHosts() {
-  std::lock_guard<std::mutex> guard(g_HostListLock);
+  std::lock_guard<HostListLock> guard(g_HostListLock);
   for (HostRecord& record : g_HostList)
     if (record.pAddress != nullptr) record.pAddress->Release();
   std::vector<HostRecord>().swap(g_HostList);  // frees the storage too

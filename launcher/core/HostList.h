@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DirectPlayTypes.h"
+#include "HostListLock.h"
 
 constexpr size_t HOST_TEXT_SIZE = 128;  // szLevel, szHostName: 127 bytes and a NUL
 
@@ -47,7 +48,7 @@ bool LookupHostByAddress(const uint8_t address[4], char* name, size_t nameSize);
 extern std::vector<HostRecord> g_HostList;
 // Guards g_HostList against the DirectPlay handler threads. The only lock of the launcher;
 // never held while taking another.
-extern std::mutex g_HostListLock;
+extern HostListLock g_HostListLock;
 
 // Adds a record for a server whose instance GUID is not listed yet; a repeated answer adds
 // nothing, so the first answer of a server wins. Takes g_HostListLock for the whole call,

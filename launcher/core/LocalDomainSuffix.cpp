@@ -31,7 +31,7 @@ std::string LocalDomainSuffix() {
 }
 
 void SetLocalDomainSuffix(const std::string& suffix) {
-  std::lock_guard<std::mutex> guard(g_HostListLock);
+  std::lock_guard<HostListLock> guard(g_HostListLock);
   g_setting.suffix = suffix;
   g_setting.known = true;
 }

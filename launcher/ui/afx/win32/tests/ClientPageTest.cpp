@@ -1,0 +1,211 @@
+// The client page under Wine against stand-in servers inside this test's own network
+// namespace: the search, the list, the row click and the Join rules, and the COM apartment
+// the page holds.
+#include <winsock2.h>
+
+#include <objbase.h>
+
+#include <algorithm>
+
+#include "HostList.h"
+#include "LauncherTestSupport.h"
+
+using namespace wintest;
+
+namespace {
+
+const char* const kMaps = "deathmatch { mapname testmap }";
+
+class ClientPage : public testing::Test {
+protected:
+    ClientPage() : window(kMaps), standIns(window.Folder()) { SelectTab(window.Main().m_tabPages, 1); }
+    LauncherWindow window;
+    StandIns standIns;
+    CClientDlg& client() { return window.Client(); }
+};
+
+TEST_F(ClientPage, StartsWithFourEqualColumnsAndNothingToJoin)
+{
+    CListCtrl& list = client().m_listHosts;
+    EXPECT_TRUE(Shown(client()));
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+    EXPECT_TRUE(Enabled(client().m_btnFind));
+    EXPECT_EQ(Text(client().m_btnFind), "Find LAN Servers");
+    EXPECT_EQ(Text(client().m_btnJoin), "Join");
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetExtendedStyle(), static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+    const LONG style = GetWindowLongA(list.m_hWnd, GWL_STYLE);
+    EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_TRUE(style & LVS_SINGLESEL);
+    RECT rect;
+    list.GetWindowRect(&rect);
+    const int width = (rect.right - rect.left) / 4 - 1;
+    const char* headings[] = {"Name", "Level", "Game Type", "Players"};
+    for (int column = 0; column < 4; ++column) {
+        char text[32] = "";
+        LVCOLUMN info = {};
+        info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        info.pszText = text;
+        info.cchTextMax = sizeof text;
+        ASSERT_TRUE(list.GetColumn(column, &info));
+        EXPECT_STREQ(text, headings[column]);
+        EXPECT_EQ(info.cx, width);
+        EXPECT_EQ(info.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+    }
+}
+
+// Two servers and one of a game type the page does not list; Players is the record's -1.
+TEST_F(ClientPage, FindListsTheServersThatAnswerWithAListedGameType)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/ArtefactHunt/ffire=100/anum=10/ardelta=0/astime=5) client(localhost)",
+                  {"DRIFTER_STANDIN_PLAYERS=3"});
+    AnsweringServer foreign("mystery", "Bogus/ffire=100", 2);
+    standIns.Host("-dedicated  -ltx user_net.ltx -external -start Server(testmap/TeamDeathmatch/ffire=100) client(localhost)",
+                  {"DRIFTER_STANDIN_PLAYERS=0"});
+
+    Click(client().m_btnFind);
+
+    EXPECT_EQ(GetHostCount(), 3u);  // all three answered
+    auto rows = Rows(client().m_listHosts);
+    ASSERT_EQ(rows.size(), 2u);
+    // Each row stores the index of its record, and rows keep the order the answers came in.
+    int previous = -1;
+    for (int row = 0; row < 2; ++row) {
+        const int index = static_cast<int>(client().m_listHosts.GetItemData(row));
+        const HostRecord* record = GetHostRecord(static_cast<std::size_t>(index));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(rows[static_cast<std::size_t>(row)][1], record->szLevel);
+        EXPECT_GT(index, previous);
+        previous = index;
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"localhost", "arena2", "ArtefactHunt", "2"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"localhost", "testmap", "TeamDeathmatch", "-1"}));
+    EXPECT_TRUE(Enabled(client().m_btnFind));
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+TEST_F(ClientPage, ASecondSearchStartsFromAnEmptyList)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    Click(client().m_btnFind);
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_EQ(GetHostCount(), 1u);
+}
+
+TEST_F(ClientPage, NoServerLeavesTheListEmptyAndJoinDisabled)
+{
+    Click(client().m_btnFind);
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 0);
+    EXPECT_EQ(GetHostCount(), 0u);
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+    EXPECT_TRUE(Enabled(client().m_btnFind));
+}
+
+// The search cannot start while another program holds the launcher's own port.
+TEST_F(ClientPage, ASearchThatCannotStartLeavesFindUsable)
+{
+    SOCKET blocker = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(5446);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+
+    Click(client().m_btnFind);
+    closesocket(blocker);
+
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 0);
+    EXPECT_TRUE(Enabled(client().m_btnFind));
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+TEST_F(ClientPage, OnlyAClickOnARowEnablesJoin)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+
+    ClickListRow(client().m_listHosts, 0);
+    EXPECT_TRUE(Enabled(client().m_btnJoin));
+    ClickListRow(client().m_listHosts, -1);  // below the last row
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+    ClickListRow(client().m_listHosts, 0);
+    EXPECT_TRUE(Enabled(client().m_btnJoin));
+
+    CapturedEngineStarts starts;
+    Click(client().m_btnJoin);
+    EXPECT_FALSE(Enabled(client().m_btnJoin));  // until the next click on a row
+    EXPECT_EQ(starts.Lines().size(), 1u);
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 1);  // the list stays
+}
+
+TEST_F(ClientPage, KeyboardSelectionLeavesJoinDisabled)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    standIns.Host(" -ltx user_net.ltx -external -start Server(dm2/Deathmatch/ffire=100) client(localhost)");
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 2);
+
+    SetFocus(client().m_listHosts.m_hWnd);
+    PressKey(client().m_listHosts.m_hWnd, VK_DOWN);
+    PressKey(client().m_listHosts.m_hWnd, VK_DOWN);
+    Pump();
+    EXPECT_GE(client().m_listHosts.GetNextItem(-1, LVNI_SELECTED), 0);
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+// Join through the real WinExec: the stand-in records the client line with the name and
+// the input flag as they are at the moment of the click.
+TEST_F(ClientPage, JoinStartsTheEngineWithTheClientLine)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    ASSERT_TRUE(standIns.WaitForLines(1));  // the hosting stand-in's own line
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    ClickListRow(client().m_listHosts, 0);
+
+    TypeText(window.Main().m_editPlayerName.m_hWnd, "Player1");
+    SelectTab(window.Main().m_tabPages, 0);
+    Click(window.Main().m_chkNoInput);
+    SelectTab(window.Main().m_tabPages, 1);
+    RealClickCentre(client().m_btnJoin);
+
+    ASSERT_TRUE(standIns.WaitForLines(2));
+    EXPECT_EQ(standIns.RecordedLines().back(),
+              "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(localhost/name=Player1)");
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+TEST_F(ClientPage, JoinWithoutASelectedRowStartsNothing)
+{
+    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/Deathmatch/ffire=100) client(localhost)");
+    Click(client().m_btnFind);
+    ClickListRow(client().m_listHosts, 0);
+    client().m_listHosts.SetItemState(0, 0, LVIS_SELECTED);  // the program's change: no notification
+    Pump();
+    ASSERT_TRUE(Enabled(client().m_btnJoin));
+
+    CapturedEngineStarts starts;
+    Click(client().m_btnJoin);
+    EXPECT_TRUE(starts.Lines().empty());
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+// The page joins the multithreaded apartment when it is made and leaves it when it goes.
+TEST(ClientPageApartment, IsHeldForThePagesLifetime)
+{
+    APTTYPE type;
+    APTTYPEQUALIFIER qualifier;
+    EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
+    {
+        LauncherWindow window(kMaps);
+        ASSERT_EQ(CoGetApartmentType(&type, &qualifier), S_OK);
+        EXPECT_EQ(type, APTTYPE_MTA);
+    }
+    EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
+}
+
+}  // namespace
