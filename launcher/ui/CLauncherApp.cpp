@@ -1,6 +1,7 @@
 #include "CLauncherApp.h"
 
 #include "CLauncherDlg.h"
+#include "ComApartment.h"
 #include "EngineStarter.h"
 #include "HostList.h"
 #include "resource.h"
@@ -37,8 +38,11 @@ BOOL CLauncherApp::InitInstance()
         dlg.DoModal();
         m_pMainWnd = nullptr;
     }
-    // The servers of the last search are not needed any more: their address objects go
-    // with the program.
+    // The servers of the last search are not needed any more. Their address objects may be
+    // DirectPlay's own COM objects, and the client page has left its apartment by now, so
+    // they are released inside one of their own.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     ClearHosts();
+    CoUninitialize();
     return FALSE;
 }
