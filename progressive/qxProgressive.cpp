@@ -324,6 +324,28 @@ void RemoveEvery(ListPool& pool, uint32_t owner, uint32_t value)
     list.size = kept;
 }
 
+// Removes the element at i, keeping the order of the rest.
+void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
+{
+    ListRef& list = pool.lists[owner];
+    assert(i < list.size);
+    uint32_t* items = pool.data.data() + list.offset;
+    std::copy(items + i + 1, items + list.size, items + i);
+    if (pool.has_payload) {
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        std::copy(payload + i + 1, payload + list.size, payload + i);
+    }
+    --list.size;
+}
+
+// Position of value in the list, or its size when absent.
+uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
+{
+    const ListRef& list = pool.lists[owner];
+    const uint32_t* items = pool.data.data() + list.offset;
+    return (uint32_t)(std::find(items, items + list.size, value) - items);
+}
+
 void ReleaseList(ListPool& pool, uint32_t owner)
 {
     pool.lists[owner] = {0, 0, 0};
@@ -359,15 +381,18 @@ void AddTriangle(uint32_t t)
     }
 }
 
+// A neighbour list holds each vertex at most once, so removing the one found is removing
+// every occurrence.
 void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 {
-    if (!Contains(g_neighbours, self, n))
+    const uint32_t slot = Find(g_neighbours, self, n);
+    if (slot == ListSize(g_neighbours, self))
         return;
     const uint32_t face_count = ListSize(g_faces, self);
     for (uint32_t i = 0; i < face_count; ++i)
         if (HasCorner(ListAt(g_faces, self, i), n))
             return;
-    RemoveEvery(g_neighbours, self, n);
+    RemoveAt(g_neighbours, self, slot);
 }
 
 // The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
@@ -375,11 +400,19 @@ void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 // link to u: an append does not depend on it, and removal keeps the order of the rest, so
 // dropping such a link at once or at DetachVertex leaves the same lists. Both operations
 // therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
-void RemoveTriangle(uint32_t t, uint32_t leaving)
+// The collapse names the triangle's place in u's faces (`leaving_slot`), so that u's list
+// is not searched; a face list holds a triangle once.
+void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
 {
     const uint32_t* c = triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i)
-        RemoveEvery(g_faces, c[i], t);
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (c[i] == leaving) {
+            assert(ListAt(g_faces, leaving, leaving_slot) == t);
+            RemoveAt(g_faces, leaving, leaving_slot);
+        } else {
+            RemoveEvery(g_faces, c[i], t);
+        }
+    }
     for (uint32_t i = 0; i < 3; ++i) {
         const uint32_t j = (i + 1) % 3;
         if (c[i] == leaving || c[j] == leaving)
@@ -398,7 +431,9 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
         c[1] = new_vertex;
     else
         c[2] = new_vertex;
-    RemoveEvery(g_faces, old_vertex, t);
+    // The collapse walks u's faces from the back, so t is the last of old_vertex's faces.
+    assert(ListAt(g_faces, old_vertex, ListSize(g_faces, old_vertex) - 1) == t);
+    --g_faces.lists[old_vertex].size;
     Append(g_faces, new_vertex, t);
     // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
     // Then every two corners are linked; the two that stay were linked already (they shared
@@ -797,7 +832,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v))
-            RemoveTriangle(t, u);
+            RemoveTriangle(t, u, i);
     }
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;)
         ReplaceCorner(ListAt(g_faces, u, i), u, v);
