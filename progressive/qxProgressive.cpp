@@ -324,6 +324,28 @@ void RemoveEvery(ListPool& pool, uint32_t owner, uint32_t value)
     list.size = kept;
 }
 
+// Removes the element at i, keeping the order of the rest.
+void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
+{
+    ListRef& list = pool.lists[owner];
+    assert(i < list.size);
+    uint32_t* items = pool.data.data() + list.offset;
+    std::copy(items + i + 1, items + list.size, items + i);
+    if (pool.has_payload) {
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        std::copy(payload + i + 1, payload + list.size, payload + i);
+    }
+    --list.size;
+}
+
+// Position of value in the list, or its size when absent.
+uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
+{
+    const ListRef& list = pool.lists[owner];
+    const uint32_t* items = pool.data.data() + list.offset;
+    return (uint32_t)(std::find(items, items + list.size, value) - items);
+}
+
 void ReleaseList(ListPool& pool, uint32_t owner)
 {
     pool.lists[owner] = {0, 0, 0};
@@ -359,15 +381,18 @@ void AddTriangle(uint32_t t)
     }
 }
 
+// A neighbour list holds each vertex at most once, so removing the one found is removing
+// every occurrence.
 void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 {
-    if (!Contains(g_neighbours, self, n))
+    const uint32_t slot = Find(g_neighbours, self, n);
+    if (slot == ListSize(g_neighbours, self))
         return;
     const uint32_t face_count = ListSize(g_faces, self);
     for (uint32_t i = 0; i < face_count; ++i)
         if (HasCorner(ListAt(g_faces, self, i), n))
             return;
-    RemoveEvery(g_neighbours, self, n);
+    RemoveAt(g_neighbours, self, slot);
 }
 
 // The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
@@ -375,11 +400,19 @@ void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 // link to u: an append does not depend on it, and removal keeps the order of the rest, so
 // dropping such a link at once or at DetachVertex leaves the same lists. Both operations
 // therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
-void RemoveTriangle(uint32_t t, uint32_t leaving)
+// The collapse names the triangle's place in u's faces (`leaving_slot`), so that u's list
+// is not searched; a face list holds a triangle once.
+void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
 {
     const uint32_t* c = triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i)
-        RemoveEvery(g_faces, c[i], t);
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (c[i] == leaving) {
+            assert(ListAt(g_faces, leaving, leaving_slot) == t);
+            RemoveAt(g_faces, leaving, leaving_slot);
+        } else {
+            RemoveEvery(g_faces, c[i], t);
+        }
+    }
     for (uint32_t i = 0; i < 3; ++i) {
         const uint32_t j = (i + 1) % 3;
         if (c[i] == leaving || c[j] == leaving)
@@ -398,7 +431,9 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
         c[1] = new_vertex;
     else
         c[2] = new_vertex;
-    RemoveEvery(g_faces, old_vertex, t);
+    // The collapse walks u's faces from the back, so t is the last of old_vertex's faces.
+    assert(ListAt(g_faces, old_vertex, ListSize(g_faces, old_vertex) - 1) == t);
+    --g_faces.lists[old_vertex].size;
     Append(g_faces, new_vertex, t);
     // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
     // Then every two corners are linked; the two that stay were linked already (they shared
@@ -496,14 +531,39 @@ double Power(float base, float exponent)
     return std::pow((double)base, (double)exponent);
 }
 
-// The face term of two of u's gathered triangles, rounded to float where the curvature
-// keeps it: (1.0002 - Dot(normal i, normal j)) x 0.5, the dot product z first.
-float FaceTerm(uint32_t i, uint32_t j)
+// The face term of two of u's gathered triangles, (1.0002 - Dot(normal i, normal j)) x 0.5,
+// the dot product z first; unrounded, and rounded to float where the curvature keeps it.
+double FaceTermUnrounded(uint32_t i, uint32_t j)
 {
     const double dot = g_face_normal_z[i] * g_face_normal_z[j] +
                        g_face_normal_y[i] * g_face_normal_y[j] +
                        g_face_normal_x[i] * g_face_normal_x[j];
-    return (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+    return ((double)kFaceTermBias - dot) * (double)kHalf;
+}
+
+float FaceTerm(uint32_t i, uint32_t j)
+{
+    return (float)FaceTermUnrounded(i, j);
+}
+
+// The curvature loop as written, for a vertex with a non-finite normal among its triangles:
+// a NaN face term replaces the running minimum m, a NaN m is replaced by the next term, and
+// K likewise, so the result depends on the order of both loops (u's triangles, then the
+// sides, each in u's face order). Min and max over the terms would drop the NaN instead.
+float LiteralCurvature(uint32_t face_count, const uint32_t* sides, uint32_t side_count)
+{
+    float curvature = kCurvatureFloor;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        float least = 1.0f;
+        for (uint32_t s = 0; s < side_count; ++s) {
+            const double term = FaceTermUnrounded(i, sides[s]);
+            if (!((double)least < term))
+                least = (float)term;
+        }
+        if (!(curvature > least))
+            curvature = least;
+    }
+    return curvature;
 }
 
 // Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
@@ -536,7 +596,7 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
 // Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. `terms` caches the first and last factor.
 double CollapseCost(uint32_t u, uint32_t v, MoveTerms& terms, uint32_t face_count,
-                    const uint32_t* sides, uint32_t side_count, bool table)
+                    const uint32_t* sides, uint32_t side_count, bool table, bool finite)
 {
     if (std::isnan(terms.length))
         terms = ComputeMoveTerms(u, v);
@@ -545,9 +605,12 @@ double CollapseCost(uint32_t u, uint32_t v, MoveTerms& terms, uint32_t face_coun
     // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
     // the double term t, m = (float)t; then if K is not greater than m, K = m. Rounding to
     // float is monotone, so the least of the rounded terms is the same float, ties included;
-    // the terms are positive numbers, so the order of the minima and maxima does not matter.
+    // with finite normals the terms are positive numbers, so the order of the minima and
+    // maxima does not matter. A non-finite normal makes its terms NaN: the literal loop.
     float curvature = kCurvatureFloor;
-    if (table && side_count == 2) {  // an edge between two triangles: the common case
+    if (!finite) {
+        curvature = LiteralCurvature(face_count, sides, side_count);
+    } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
         for (uint32_t i = 0; i < face_count; ++i) {
@@ -594,6 +657,7 @@ void ComputeVertexCollapse(uint32_t u)
         g_side_start[i] = 0;
     }
     const uint32_t face_count = ListSize(g_faces, u);
+    bool finite = true;
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = triangles[ListAt(g_faces, u, i)];
         for (uint32_t k = 0; k < 3; ++k) {
@@ -604,6 +668,9 @@ void ComputeVertexCollapse(uint32_t u)
         g_face_normal_x[i] = tri.normal.x;
         g_face_normal_y[i] = tri.normal.y;
         g_face_normal_z[i] = tri.normal.z;
+        // Finite components (at most 1 in size) give finite dot products and face terms.
+        finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) &&
+                  std::isfinite(tri.normal.z);
     }
     uint32_t offset = 0;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
@@ -622,7 +689,7 @@ void ComputeVertexCollapse(uint32_t u)
     }
     // Dot products are symmetric to the bit (the same products, summed in the same order),
     // so row j of the table serves as column j.
-    const bool table = face_count <= kTermTableSide;
+    const bool table = finite && face_count <= kTermTableSide;
     if (table) {
         for (uint32_t i = 0; i < face_count; ++i) {
             for (uint32_t j = 0; j <= i; ++j) {
@@ -641,7 +708,7 @@ void ComputeVertexCollapse(uint32_t u)
         const uint32_t n = ListAt(g_neighbours, u, i);
         const double k = CollapseCost(u, n, PayloadAt(g_neighbours, u, i), face_count,
                                       &g_sides[g_side_start[i]], g_side_end[i] - g_side_start[i],
-                                      table);
+                                      table, finite);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -765,7 +832,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v))
-            RemoveTriangle(t, u);
+            RemoveTriangle(t, u, i);
     }
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;)
         ReplaceCorner(ListAt(g_faces, u, i), u, v);

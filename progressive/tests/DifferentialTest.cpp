@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -151,6 +152,37 @@ TestMesh Everything(Random& r)
     return mesh;
 }
 
+// Positions and pairs that are not numbers or are infinite: normals, face terms and costs
+// turn NaN, where the negated comparisons of the curvature decide what is kept.
+void SpoilValues(TestMesh& mesh, Random& r)
+{
+    const float values[] = {NAN, INFINITY, -INFINITY};
+    const uint32_t count = 1 + r.Below(4);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t v = r.Below(mesh.VertexCount());
+        mesh.xyz[3 * v + r.Below(3)] = values[r.Below(3)];
+        if (mesh.uv_pairs != 0 && r.Below(2))
+            mesh.uv[v * mesh.uv_pairs].u = values[r.Below(3)];
+    }
+}
+
+TestMesh NonFinite(Random& r)
+{
+    TestMesh mesh = OpenOrClosed(r);
+    SpoilValues(mesh, r);
+    return mesh;
+}
+
+// The same on vertices with more triangles than the library keeps face terms for in a table
+// (a dense soup, a wide fan), where the curvature computes each term as it goes.
+TestMesh NonFiniteHubs(Random& r)
+{
+    TestMesh mesh = r.Below(2) ? Soup(10 + r.Below(6), 200 + r.Below(100), Pairs(r), r.Next())
+                               : Fan(50 + r.Below(40));
+    SpoilValues(mesh, r);
+    return mesh;
+}
+
 struct Family {
     const char* name;
     TestMesh (*make)(Random&);
@@ -171,6 +203,8 @@ const Family kFamilies[] = {
     {"SeparateTriangles", Separate},
     {"ManyPairs", ManyPairs},
     {"Everything", Everything},
+    {"NonFinite", NonFinite},
+    {"NonFiniteHubs", NonFiniteHubs},
 };
 
 std::string Describe(const Params& p)
