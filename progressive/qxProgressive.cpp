@@ -146,7 +146,11 @@ std::vector<uint32_t> g_side_end;
 std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
 std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
-std::vector<uint32_t> g_heap;      // vertices by (cost, creation position)
+struct HeapEntry {
+    float cost;  // the vertex's stored cost, as g_cost holds it
+    uint32_t vertex;
+};
+std::vector<HeapEntry> g_heap;     // vertices by (cost, creation position)
 std::vector<uint32_t> g_heap_slot; // position of each vertex in g_heap
 std::vector<int32_t> g_vertex_permutation;
 std::vector<int32_t> g_parent_map;
@@ -735,51 +739,52 @@ void ComputeAllCollapses(uint32_t vertex_count)
 
 // ---- the removal order: an indexed heap on (stored cost, creation position) ----
 // Stored costs are never NaN, so the order is total; -0 and +0 compare equal, as in a scan.
+// Each entry carries its vertex's cost, so that a sift reads the heap array only.
 
-bool RemovedBefore(uint32_t a, uint32_t b)
+bool RemovedBefore(const HeapEntry& a, const HeapEntry& b)
 {
-    if (g_cost[a] < g_cost[b])
+    if (a.cost < b.cost)
         return true;
-    if (g_cost[b] < g_cost[a])
+    if (b.cost < a.cost)
         return false;
-    return a < b;
+    return a.vertex < b.vertex;
 }
 
-void HeapPlace(uint32_t slot, uint32_t v)
+void HeapPlace(uint32_t slot, const HeapEntry& entry)
 {
-    g_heap[slot] = v;
-    g_heap_slot[v] = slot;
+    g_heap[slot] = entry;
+    g_heap_slot[entry.vertex] = slot;
 }
 
 void HeapSiftUp(uint32_t slot)
 {
-    const uint32_t v = g_heap[slot];
+    const HeapEntry entry = g_heap[slot];
     while (slot > 0) {
         const uint32_t parent = (slot - 1) / 2;
-        if (!RemovedBefore(v, g_heap[parent]))
+        if (!RemovedBefore(entry, g_heap[parent]))
             break;
         HeapPlace(slot, g_heap[parent]);
         slot = parent;
     }
-    HeapPlace(slot, v);
+    HeapPlace(slot, entry);
 }
 
 void HeapSiftDown(uint32_t slot)
 {
     const uint32_t size = (uint32_t)g_heap.size();
-    const uint32_t v = g_heap[slot];
+    const HeapEntry entry = g_heap[slot];
     for (;;) {
         uint32_t child = 2 * slot + 1;
         if (child >= size)
             break;
         if (child + 1 < size && RemovedBefore(g_heap[child + 1], g_heap[child]))
             ++child;
-        if (!RemovedBefore(g_heap[child], v))
+        if (!RemovedBefore(g_heap[child], entry))
             break;
         HeapPlace(slot, g_heap[child]);
         slot = child;
     }
-    HeapPlace(slot, v);
+    HeapPlace(slot, entry);
 }
 
 void HeapBuild(uint32_t vertex_count)
@@ -787,15 +792,15 @@ void HeapBuild(uint32_t vertex_count)
     g_heap.resize(vertex_count);
     g_heap_slot.resize(vertex_count);
     for (uint32_t v = 0; v < vertex_count; ++v)
-        HeapPlace(v, v);
+        HeapPlace(v, {g_cost[v], v});
     for (uint32_t slot = vertex_count / 2; slot-- > 0;)
         HeapSiftDown(slot);
 }
 
 uint32_t HeapPop()
 {
-    const uint32_t top = g_heap[0];
-    const uint32_t last = g_heap.back();
+    const uint32_t top = g_heap[0].vertex;
+    const HeapEntry last = g_heap.back();
     g_heap.pop_back();  // keeps the storage
     g_heap_slot[top] = kNone;
     if (!g_heap.empty()) {
@@ -805,12 +810,18 @@ uint32_t HeapPop()
     return top;
 }
 
+// Takes v's new stored cost. An entry moves only the way its key moved; an equal key
+// (+0 for -0 included) leaves the heap as it is, which is still ordered.
 void HeapUpdate(uint32_t v)
 {
     const uint32_t slot = g_heap_slot[v];
-    assert(slot != kNone);
-    HeapSiftUp(slot);
-    HeapSiftDown(g_heap_slot[v]);
+    assert(slot != kNone && g_heap[slot].vertex == v);
+    const float old_cost = g_heap[slot].cost;
+    g_heap[slot].cost = g_cost[v];
+    if (g_cost[v] < old_cost)
+        HeapSiftUp(slot);
+    else if (old_cost < g_cost[v])
+        HeapSiftDown(slot);
 }
 
 // ---- collapse ----
