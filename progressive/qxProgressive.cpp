@@ -305,29 +305,6 @@ void AppendIfAbsent(ListPool& pool, uint32_t owner, uint32_t value)
         Append(pool, owner, value);
 }
 
-void RemoveEvery(ListPool& pool, uint32_t owner, uint32_t value)
-{
-    ListRef& list = pool.lists[owner];
-    uint32_t* items = pool.data.data() + list.offset;
-    // Nothing before the first occurrence moves.
-    uint32_t kept = (uint32_t)(std::find(items, items + list.size, value) - items);
-    if (kept == list.size)
-        return;
-    if (!pool.has_payload) {
-        list.size = (uint32_t)(std::remove(items + kept, items + list.size, value) - items);
-        return;
-    }
-    MoveTerms* payload = pool.payload.data() + list.offset;
-    for (uint32_t i = kept + 1; i < list.size; ++i) {
-        if (items[i] != value) {
-            items[kept] = items[i];
-            payload[kept] = payload[i];
-            ++kept;
-        }
-    }
-    list.size = kept;
-}
-
 // Removes the element at i, keeping the order of the rest.
 void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 {
@@ -414,7 +391,9 @@ void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
             assert(ListAt(g_faces, leaving, leaving_slot) == t);
             RemoveAt(g_faces, leaving, leaving_slot);
         } else {
-            RemoveEvery(g_faces, c[i], t);
+            const uint32_t slot = Find(g_faces, c[i], t);
+            if (slot != ListSize(g_faces, c[i]))
+                RemoveAt(g_faces, c[i], slot);
         }
     }
     for (uint32_t i = 0; i < 3; ++i) {
@@ -460,9 +439,15 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
 // whole). Taking u out of the vertex order is the heap's part.
 void DetachVertex(uint32_t u)
 {
+    // A neighbour list holds u at most once, so taking out the one found (one block move of
+    // the rest and its payload) is taking out every occurrence.
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
-    for (uint32_t i = 0; i < neighbour_count; ++i)
-        RemoveEvery(g_neighbours, ListAt(g_neighbours, u, i), u);
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = ListAt(g_neighbours, u, i);
+        const uint32_t slot = Find(g_neighbours, n, u);
+        if (slot != ListSize(g_neighbours, n))
+            RemoveAt(g_neighbours, n, slot);
+    }
     ReleaseList(g_neighbours, u);
     ReleaseList(g_faces, u);
 }
