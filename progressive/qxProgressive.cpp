@@ -135,9 +135,12 @@ uint32_t g_cost_stride = 3;        // floats per vertex in g_cost_data
 // kTermTableSide), and u's triangles grouped by the neighbour they are a side for.
 constexpr uint32_t kTermTableSide = 48;
 std::vector<uint32_t> g_face_corners;    // three per triangle of u
-std::vector<double> g_face_normal_x;     // per triangle of u, widened
-std::vector<double> g_face_normal_y;
-std::vector<double> g_face_normal_z;
+// Per triangle of u, its normal widened; the three components together, so that one face
+// term reads two records.
+struct WideNormal {
+    double x, y, z;
+};
+std::vector<WideNormal> g_face_normal;
 std::vector<float> g_face_terms;         // kTermTableSide x kTermTableSide, rounded
 std::vector<float> g_least;              // per triangle of u, while one move is priced
 std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
@@ -274,12 +277,6 @@ uint32_t ListAt(const ListPool& pool, uint32_t owner, uint32_t i)
 {
     assert(i < pool.lists[owner].size);
     return pool.data[pool.lists[owner].offset + i];
-}
-
-MoveTerms& PayloadAt(ListPool& pool, uint32_t owner, uint32_t i)
-{
-    assert(pool.has_payload && i < pool.lists[owner].size);
-    return pool.payload[pool.lists[owner].offset + i];
 }
 
 void Append(ListPool& pool, uint32_t owner, uint32_t value)
@@ -524,9 +521,9 @@ double Power(float base, float exponent)
 // the dot product z first; unrounded, and rounded to float where the curvature keeps it.
 double FaceTermUnrounded(uint32_t i, uint32_t j)
 {
-    const double dot = g_face_normal_z[i] * g_face_normal_z[j] +
-                       g_face_normal_y[i] * g_face_normal_y[j] +
-                       g_face_normal_x[i] * g_face_normal_x[j];
+    const WideNormal& a = g_face_normal[i];
+    const WideNormal& b = g_face_normal[j];
+    const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
     return ((double)kFaceTermBias - dot) * (double)kHalf;
 }
 
@@ -641,38 +638,47 @@ void ComputeVertexCollapse(uint32_t u)
 
     // Gather u's triangles and group them by the neighbours they are sides for (every other
     // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
+    // Plain pointers: the arrays are all of uint32_t, so through the vectors every store
+    // would make the compiler reload every vector's start and every list's offset.
+    const uint32_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
+    const uint32_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
+    uint32_t* neighbour_slot = g_neighbour_slot.data();
+    uint32_t* side_start = g_side_start.data();
+    uint32_t* side_end = g_side_end.data();
+    uint32_t* face_corners = g_face_corners.data();
+    uint32_t* sides = g_sides.data();
+    WideNormal* face_normal = g_face_normal.data();
+    const Triangle* all_triangles = triangles.data();
     for (uint32_t i = 0; i < neighbour_count; ++i) {
-        g_neighbour_slot[ListAt(g_neighbours, u, i)] = i;
-        g_side_start[i] = 0;
+        neighbour_slot[neighbours[i]] = i;
+        side_start[i] = 0;
     }
     const uint32_t face_count = ListSize(g_faces, u);
     bool finite = true;
     for (uint32_t i = 0; i < face_count; ++i) {
-        const Triangle& tri = triangles[ListAt(g_faces, u, i)];
+        const Triangle& tri = all_triangles[faces[i]];
         for (uint32_t k = 0; k < 3; ++k) {
-            g_face_corners[3 * i + k] = tri.corners[k];
+            face_corners[3 * i + k] = tri.corners[k];
             if (tri.corners[k] != u)
-                ++g_side_start[g_neighbour_slot[tri.corners[k]]];
+                ++side_start[neighbour_slot[tri.corners[k]]];
         }
-        g_face_normal_x[i] = tri.normal.x;
-        g_face_normal_y[i] = tri.normal.y;
-        g_face_normal_z[i] = tri.normal.z;
+        face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
         // Finite components (at most 1 in size) give finite dot products and face terms.
         finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) &&
                   std::isfinite(tri.normal.z);
     }
     uint32_t offset = 0;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t count = g_side_start[i];
-        g_side_start[i] = g_side_end[i] = offset;
+        const uint32_t count = side_start[i];
+        side_start[i] = side_end[i] = offset;
         offset += count;
     }
     for (uint32_t i = 0; i < face_count; ++i) {
         for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t corner = g_face_corners[3 * i + k];
+            const uint32_t corner = face_corners[3 * i + k];
             if (corner != u) {
-                assert(ListAt(g_neighbours, u, g_neighbour_slot[corner]) == corner);
-                g_sides[g_side_end[g_neighbour_slot[corner]]++] = i;
+                assert(neighbours[neighbour_slot[corner]] == corner);
+                sides[side_end[neighbour_slot[corner]]++] = i;
             }
         }
     }
@@ -691,13 +697,13 @@ void ComputeVertexCollapse(uint32_t u)
 
     float cost = kNoMoveCost;
     uint32_t target = kNone;
-    uint32_t fallback = ListAt(g_neighbours, u, 0);
+    uint32_t fallback = neighbours[0];
     double fallback_cost = NAN;
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t n = ListAt(g_neighbours, u, i);
-        const double k = CollapseCost(u, n, PayloadAt(g_neighbours, u, i), face_count,
-                                      &g_sides[g_side_start[i]], g_side_end[i] - g_side_start[i],
-                                      table, finite);
+        const uint32_t n = neighbours[i];
+        const double k = CollapseCost(u, n, move_terms[i], face_count, &sides[side_start[i]],
+                                      side_end[i] - side_start[i], table, finite);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -914,9 +920,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
 
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
     g_face_corners.resize(3 * triangles.size() + 3);
-    g_face_normal_x.resize(triangles.size() + 1);
-    g_face_normal_y.resize(triangles.size() + 1);
-    g_face_normal_z.resize(triangles.size() + 1);
+    g_face_normal.resize(triangles.size() + 1);
     g_face_terms.resize(kTermTableSide * kTermTableSide);
     g_least.resize(triangles.size() + 1);
     g_neighbour_slot.resize(vertex_count);
