@@ -581,8 +581,10 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
 
 // Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. `terms` caches the first and last factor.
-double CollapseCost(uint32_t u, uint32_t v, MoveTerms& terms, uint32_t face_count,
-                    const uint32_t* sides, uint32_t side_count, bool table, bool finite)
+// `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
+double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                    uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
+                    bool finite)
 {
     if (std::isnan(terms.length))
         terms = ComputeMoveTerms(u, v);
@@ -618,7 +620,7 @@ double CollapseCost(uint32_t u, uint32_t v, MoveTerms& terms, uint32_t face_coun
             curvature = curvature < least[i] ? least[i] : curvature;
     }
     // Moving a border vertex inward, or a locked vertex at all, is penalised.
-    if ((g_border[u] && !g_border[v]) || g_locked[u])
+    if ((u_border && !g_border[v]) || u_locked)
         curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
 
     return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
@@ -700,10 +702,13 @@ void ComputeVertexCollapse(uint32_t u)
     uint32_t fallback = neighbours[0];
     double fallback_cost = NAN;
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+    const bool u_border = g_border[u] != 0;
+    const bool u_locked = g_locked[u] != 0;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
-        const double k = CollapseCost(u, n, move_terms[i], face_count, &sides[side_start[i]],
-                                      side_end[i] - side_start[i], table, finite);
+        const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
+                                      &sides[side_start[i]], side_end[i] - side_start[i], table,
+                                      finite);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
