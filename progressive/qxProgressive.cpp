@@ -134,7 +134,6 @@ uint32_t g_cost_stride = 3;        // floats per vertex in g_cost_data
 // triangles gathered, their face terms between every two of them (when there are at most
 // kTermTableSide), and u's triangles grouped by the neighbour they are a side for.
 constexpr uint32_t kTermTableSide = 48;
-std::vector<uint32_t> g_face_corners;    // three per triangle of u
 // Per triangle of u, its normal widened; the three components together, so that one face
 // term reads two records.
 struct WideNormal {
@@ -144,6 +143,8 @@ std::vector<WideNormal> g_face_normal;
 std::vector<float> g_face_terms;         // kTermTableSide x kTermTableSide, rounded
 std::vector<float> g_least;              // per triangle of u, while one move is priced
 std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
+std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangles of u it sides
+std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two sides
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
 std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
@@ -645,43 +646,53 @@ void ComputeVertexCollapse(uint32_t u)
     const uint32_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
     const uint32_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
     uint32_t* neighbour_slot = g_neighbour_slot.data();
+    uint32_t* side_count = g_side_count.data();
+    uint32_t* side_pair = g_side_pair.data();
     uint32_t* side_start = g_side_start.data();
     uint32_t* side_end = g_side_end.data();
-    uint32_t* face_corners = g_face_corners.data();
     uint32_t* sides = g_sides.data();
     WideNormal* face_normal = g_face_normal.data();
     const Triangle* all_triangles = triangles.data();
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         neighbour_slot[neighbours[i]] = i;
-        side_start[i] = 0;
+        side_count[i] = 0;
     }
+    // An edge has at most two triangles on a manifold, so the sides of each neighbour go to
+    // two places of its own; only when some edge has more are they grouped in g_sides.
     const uint32_t face_count = ListSize(g_faces, u);
     bool finite = true;
+    uint32_t most_sides = 0;
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
         for (uint32_t k = 0; k < 3; ++k) {
-            face_corners[3 * i + k] = tri.corners[k];
-            if (tri.corners[k] != u)
-                ++side_start[neighbour_slot[tri.corners[k]]];
+            const uint32_t corner = tri.corners[k];
+            if (corner != u) {
+                const uint32_t slot = neighbour_slot[corner];
+                assert(neighbours[slot] == corner);
+                const uint32_t count = side_count[slot];
+                if (count < 2)
+                    side_pair[2 * slot + count] = i;
+                side_count[slot] = count + 1;
+                most_sides = std::max(most_sides, count + 1);
+            }
         }
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
         // Finite components (at most 1 in size) give finite dot products and face terms.
         finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) &&
                   std::isfinite(tri.normal.z);
     }
-    uint32_t offset = 0;
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t count = side_start[i];
-        side_start[i] = side_end[i] = offset;
-        offset += count;
-    }
-    for (uint32_t i = 0; i < face_count; ++i) {
-        for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t corner = face_corners[3 * i + k];
-            if (corner != u) {
-                assert(neighbours[neighbour_slot[corner]] == corner);
-                sides[side_end[neighbour_slot[corner]]++] = i;
-            }
+    const bool crowded = most_sides > 2;
+    if (crowded) {
+        uint32_t offset = 0;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            side_start[i] = side_end[i] = offset;
+            offset += side_count[i];
+        }
+        for (uint32_t i = 0; i < face_count; ++i) {
+            const uint32_t* c = all_triangles[faces[i]].corners;
+            for (uint32_t k = 0; k < 3; ++k)
+                if (c[k] != u)
+                    sides[side_end[neighbour_slot[c[k]]]++] = i;
         }
     }
     // Dot products are symmetric to the bit (the same products, summed in the same order),
@@ -706,9 +717,9 @@ void ComputeVertexCollapse(uint32_t u)
     const bool u_locked = g_locked[u] != 0;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
+        const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
         const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                      &sides[side_start[i]], side_end[i] - side_start[i], table,
-                                      finite);
+                                      its_sides, side_count[i], table, finite);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -924,11 +935,12 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
 
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
-    g_face_corners.resize(3 * triangles.size() + 3);
     g_face_normal.resize(triangles.size() + 1);
     g_face_terms.resize(kTermTableSide * kTermTableSide);
     g_least.resize(triangles.size() + 1);
     g_neighbour_slot.resize(vertex_count);
+    g_side_count.resize(vertex_count);
+    g_side_pair.resize(2 * (size_t)vertex_count);
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
     g_sides.resize(2 * triangles.size() + 2);
