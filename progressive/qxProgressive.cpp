@@ -602,10 +602,22 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
-        for (uint32_t i = 0; i < face_count; ++i) {
-            const float least = second[i] < first[i] ? second[i] : first[i];
-            curvature = curvature < least ? least : curvature;
+        // Two running maxima, over the even and the odd triangles, so that each step waits
+        // on the one before last; the order does not matter here (see above).
+        float even = curvature;
+        float odd = curvature;
+        uint32_t i = 0;
+        for (; i + 1 < face_count; i += 2) {
+            const float least_even = second[i] < first[i] ? second[i] : first[i];
+            const float least_odd = second[i + 1] < first[i + 1] ? second[i + 1] : first[i + 1];
+            even = even < least_even ? least_even : even;
+            odd = odd < least_odd ? least_odd : odd;
         }
+        if (i < face_count) {
+            const float least = second[i] < first[i] ? second[i] : first[i];
+            even = even < least ? least : even;
+        }
+        curvature = even < odd ? odd : even;
         curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
     } else {
         float* least = g_least.data();
