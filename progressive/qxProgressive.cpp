@@ -308,13 +308,20 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 {
     ListRef& list = pool.lists[owner];
     assert(i < list.size);
+    // Lists are short (a vertex's degree), so a plain loop beats the call of a block move.
     uint32_t* items = pool.data.data() + list.offset;
-    std::copy(items + i + 1, items + list.size, items + i);
+    const uint32_t size = list.size;
     if (pool.has_payload) {
         MoveTerms* payload = pool.payload.data() + list.offset;
-        std::copy(payload + i + 1, payload + list.size, payload + i);
+        for (uint32_t k = i + 1; k < size; ++k) {
+            items[k - 1] = items[k];
+            payload[k - 1] = payload[k];
+        }
+    } else {
+        for (uint32_t k = i + 1; k < size; ++k)
+            items[k - 1] = items[k];
     }
-    --list.size;
+    list.size = size - 1;
 }
 
 // Position of value in the list, or its size when absent.
