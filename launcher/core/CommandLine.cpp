@@ -2,30 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 
 #include "GameType.h"
+#include "WideText.h"
 
 namespace {
-
-// The longest prefix of text of at most limit bytes that ends on a character boundary of the
-// current locale. A byte that starts no valid character counts as one character, so a name
-// in a foreign encoding is still cut at exactly limit bytes.
-size_t CharacterPrefix(const char* text, size_t length, size_t limit) {
-  if (length <= limit) return length;
-  std::mbstate_t state{};
-  size_t used = 0;
-  while (used < length) {
-    size_t n = std::mbrlen(text + used, length - used, &state);
-    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
-      n = 1;
-      state = std::mbstate_t{};
-    }
-    if (used + n > limit) break;
-    used += n;
-  }
-  return used;
-}
 
 // The line buffer is 1024 bytes: a line that needs more is refused, never cut.
 std::string Finish(const char* line, int length) {
@@ -39,7 +20,7 @@ std::string NameArgument(const std::string& playerName) {
   const char* name = playerName.c_str();  // a name ends at its first NUL, as with "%s"
   size_t length = std::strlen(name);
   if (length == 0) return std::string();
-  return "/name=" + std::string(name, CharacterPrefix(name, length, MAX_NAME_ARGUMENT));
+  return "/name=" + std::string(name, NarrowPrefix(name, length, MAX_NAME_ARGUMENT));
 }
 
 std::string ComposeServerCommandLine(const ServerLaunchSettings& settings,

@@ -26,8 +26,8 @@ struct ServerLaunchSettings {
   bool dedicated = false;
 };
 
-// "/name=" with the first 32 bytes of the player name, cut back so that no multi-byte
-// character of the current locale is split; empty when the name is empty.
+// "/name=" with the first 32 bytes of the player name, cut back to a whole character of the
+// narrow text (UTF-8 on Linux, the ANSI code page on Windows); empty when the name is empty.
 std::string NameArgument(const std::string& playerName);
 
 // "qx_3da.exe %s%s %s -external -start Server(%s/%s%s%s%s%s) client(localhost%s)"

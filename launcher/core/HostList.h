@@ -21,7 +21,10 @@ struct HostRecord {
   DPN_APPLICATION_DESC appDesc;
   IDirectPlay8Address* pAddress;  // owned duplicate of the responder's address, may be null
   char szLevel[HOST_TEXT_SIZE];     // the session name in the narrow code page; "" if none
-  char szHostName[HOST_TEXT_SIZE];  // reverse DNS name, cut at LocalDomainSuffix; "" if none
+  // The reverse DNS name cut at LocalDomainSuffix, or the dotted IPv4 address when the lookup
+  // gave no name, failed, ran past its deadline or gave a name that does not fit; "" only when
+  // the answer's address names no IPv4 address.
+  char szHostName[HOST_TEXT_SIZE];
   int32_t nGameType;                // 1..3, 0 when the answer names none of them
   int32_t nPlayers;                 // dwCurrentPlayers - 1
 };
@@ -38,7 +41,8 @@ struct HostResponse {
 
 // Reverse lookup of an IPv4 address (address[0] is the first byte of the dotted form).
 // Writes the NUL-terminated name into name (nameSize bytes, cut to fit) and returns true, or
-// returns false when there is no answer. Called with g_HostListLock held.
+// returns false when there is no answer. Called on threads of its own, without any lock, and
+// for several addresses at once.
 typedef bool (*ReverseLookupFn)(const uint8_t address[4], char* name, size_t nameSize);
 
 // The platform's own reverse lookup (getnameinfo on Linux, gethostbyaddr on Windows, where
@@ -51,20 +55,32 @@ extern std::vector<HostRecord> g_HostList;
 extern HostListLock g_HostListLock;
 
 // Adds a record for a server whose instance GUID is not listed yet; a repeated answer adds
-// nothing, so the first answer of a server wins. Takes g_HostListLock for the whole call,
-// the reverse lookup included.
+// nothing, so the first answer of a server wins. The duplicate scan and the append happen
+// under g_HostListLock in one go, so two answers of one server can never both be added. The
+// record is added at once with the dotted address as its host name; the reverse lookup of
+// that address then runs on a thread of its own, outside the lock (one lookup per address
+// and search, several addresses at once), and AwaitHostNames puts the names it found in.
 void AddHostResponse(const HostResponse& response, ReverseLookupFn lookup);
 
-// Fills hostName (HOST_TEXT_SIZE bytes) from the "hostname=" value of a DirectPlay address
-// URL, by reverse lookup of its dotted IPv4 address, cut where LocalDomainSuffix begins.
-// hostName is left empty whenever a step fails.
+// Waits at most timeoutMs for the reverse lookups started since the last ClearHosts, then
+// writes the names found into their records (under the lock) and abandons the rest: their
+// records keep the dotted address, and a lookup that answers later changes nothing. Called
+// once a search's answers are all in, before the list is read.
+void AwaitHostNames(unsigned timeoutMs);
+
+// The synchronous form for a single address URL: fills hostName (HOST_TEXT_SIZE bytes) from
+// the "hostname=" value of a DirectPlay address URL by reverse lookup of its IPv4 address,
+// cut where LocalDomainSuffix begins; the dotted address when the lookup gives no name (or
+// there is no lookup function) or the name does not fit; empty when the value names no
+// address.
 void ResolveHostName(const char* url, char* hostName, ReverseLookupFn lookup);
 
 // The game type named by the text before its first "/", compared without regard to case:
 // 1 Deathmatch, 2 TeamDeathmatch, 3 ArtefactHunt, 0 for anything else ("UNKNOWN" included).
 int ParseGameType(const char* text);
 
-// Releases every record's address and empties the list, freeing its storage. Takes the lock.
+// Releases every record's address and empties the list, freeing its storage, and abandons
+// the lookups still running for it. Takes the lock.
 void ClearHosts();
 
 // Read access for the client page. Taken without the lock: only between searches, when no

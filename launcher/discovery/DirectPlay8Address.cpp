@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "TextCompare.h"
+#include "WideText.h"
+
 namespace {
 
 // Values must not contain the URL's own separators; they and every byte outside printable
@@ -21,51 +24,7 @@ void appendEscaped(std::string& out, const uint8_t* bytes, size_t size) {
   }
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-16 up to its first NUL or count units; a lone surrogate becomes U+FFFD.
-std::string utf16ToUtf8(const DPWCHAR* text, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count && text[i] != 0; ++i) {
-    uint32_t u = uint16_t(text[i]);
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < count && uint16_t(text[i + 1]) >= 0xDC00 &&
-        uint16_t(text[i + 1]) < 0xE000) {
-      u = 0x10000 + ((u - 0xD800) << 10) + (uint16_t(text[++i]) - 0xDC00);
-    } else if (u >= 0xD800 && u < 0xE000) {
-      u = 0xFFFD;
-    }
-    appendUtf8(out, u);
-  }
-  return out;
-}
-
-bool sameKey(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool sameKey(const std::string& a, const char* b) { return CompareNoCase(a.c_str(), b) == 0; }
 
 uint32_t getU32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -174,7 +133,7 @@ HRESULT DirectPlay8Address::AddComponent(const DPWCHAR* pwszName, const void* lp
       if (dwDataSize < sizeof(DPWCHAR) || dwDataSize % sizeof(DPWCHAR) != 0) return DPNERR_INVALIDPARAM;
       std::vector<DPWCHAR> units(dwDataSize / sizeof(DPWCHAR));
       std::memcpy(units.data(), data, dwDataSize);
-      std::string text = utf16ToUtf8(units.data(), units.size());
+      std::string text = WideToNarrow(units.data(), units.size());
       c.value.assign(text.begin(), text.end());
       break;
     }

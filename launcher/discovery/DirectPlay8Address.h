@@ -27,7 +27,7 @@ class DirectPlay8Address final : public IDirectPlay8Address {
   // What the client reads back when it sends: the TCP/IP provider, the port, the host.
   bool HasSP(const GUID& sp) const;
   bool GetPort(uint32_t& port) const;
-  bool GetHostName(std::string& hostName) const;  // a STRING or STRING_ANSI value as UTF-8
+  bool GetHostName(std::string& hostName) const;  // a STRING or STRING_ANSI value as narrow text
 
   std::string URL() const;
 
@@ -39,7 +39,7 @@ class DirectPlay8Address final : public IDirectPlay8Address {
   struct Component {
     std::string name;  // ASCII key, as given
     uint32_t type;
-    std::vector<uint8_t> value;  // DWORD: 4 bytes LE; GUID: 16; STRING: UTF-8; ANSI: bytes
+    std::vector<uint8_t> value;  // DWORD: 4 bytes LE; GUID: 16; STRING: narrow text; ANSI: bytes
   };
   ~DirectPlay8Address() override = default;
   const Component* find(const char* name) const;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -20,6 +21,9 @@ namespace {
 constexpr DWORD KNOWN_INITIALIZE_FLAGS = 0x7;  // DISABLEPARAMVAL, HINT_LANSESSION, DISABLELINKTUNING
 constexpr size_t TRACKED_QUERIES = 64;         // recent queries whose answers are accepted
 constexpr int RECEIVE_SLICE_MS = 20;           // how soon the receiver notices the end
+// At the end, datagrams still waiting in the socket arrived in time and are read too, but
+// for no longer than this: a flood that goes on must not hold the search open.
+constexpr int FINAL_READ_MS = 100;
 
 // Set on a dispatching thread while it serves a client, so that Close can refuse to wait for
 // the very handler it is called from.
@@ -50,8 +54,11 @@ struct Search {
   std::mutex lock;
   std::condition_variable ready;
   std::atomic<bool> stopped{false};  // written under lock, read by the receiver without it
+  bool received = false;             // the receiver has read its last datagram
+  bool cancelled = false;            // Close ended the search: what is queued is dropped
   std::vector<SentQuery> sent;
-  std::set<std::array<uint8_t, 16>> instances;
+  std::set<std::array<uint8_t, 16>> instances;  // sessions accepted: queued or delivered
+  std::map<uint32_t, size_t> sessionsOf;        // sessions accepted, by sender address
   std::deque<PendingAnswer> pending;
   size_t pendingBytes = 0;
 };
@@ -90,38 +97,57 @@ std::vector<DPWCHAR> textOf(const ByteSpan& bytes) {
   return text;
 }
 
-// Reads datagrams until the search stops and queues the answers that belong to it.
+// Queues one datagram when it is an answer to this search from a session not yet accepted,
+// and there is room for it. Only an accepted answer takes a session's slot, so that answers
+// refused for want of room leave every slot to the servers that come later.
+void accept(Search& s, const uint8_t* datagram, size_t size, const Ipv4Endpoint& from,
+            Clock::time_point now) {
+  EnumResponsePacket r;
+  if (!ParseEnumResponse(datagram, size, r)) return;
+  if (s.checkApplication && std::memcmp(r.applicationGuid, s.applicationGuid, 16) != 0) return;
+
+  std::lock_guard<std::mutex> guard(s.lock);
+  const SentQuery* query = nullptr;
+  for (const SentQuery& q : s.sent)
+    if (q.payload == r.payload) query = &q;
+  if (query == nullptr) return;  // not an answer to anything we asked
+  std::array<uint8_t, 16> instance;
+  std::memcpy(instance.data(), r.instanceGuid, 16);
+  if (s.instances.count(instance) != 0) return;  // a repeat: the first answer is on its way
+  auto sender = s.sessionsOf.find(from.address);  // only accepted senders get an entry
+  const size_t fromSender = sender != s.sessionsOf.end() ? sender->second : 0;
+  if (s.instances.size() >= ENUM_MAX_INSTANCES || fromSender >= ENUM_MAX_SESSIONS_PER_SENDER ||
+      s.pending.size() >= ENUM_MAX_PENDING_ANSWERS || s.pendingBytes + size > ENUM_MAX_PENDING_BYTES)
+    return;
+  s.instances.insert(instance);
+  ++s.sessionsOf[from.address];
+  auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(now - query->sentAt);
+  s.pending.push_back({std::vector<uint8_t>(datagram, datagram + size), from, DWORD(rtt.count())});
+  s.pendingBytes += size;
+  s.ready.notify_one();
+}
+
+// Reads datagrams until the search stops, then what is still waiting in the socket, and
+// queues the answers that belong to the search.
 void receiveAnswers(Search& s) {
   std::vector<uint8_t> buffer(ENUM_MAX_DATAGRAM);
-  while (!s.stopped) {
+  Clock::time_point finalReadEnds{};
+  for (;;) {
+    const bool stopping = s.stopped;
+    if (stopping && finalReadEnds == Clock::time_point{})
+      finalReadEnds = Clock::now() + std::chrono::milliseconds(FINAL_READ_MS);
+    if (stopping && Clock::now() >= finalReadEnds) break;
     Ipv4Endpoint from;
-    long size = s.socket.Receive(buffer.data(), buffer.size(), from, RECEIVE_SLICE_MS);
-    if (size < 0) continue;
-    Clock::time_point now = Clock::now();
-    EnumResponsePacket r;
-    if (!ParseEnumResponse(buffer.data(), size_t(size), r)) continue;
-    if (s.checkApplication && std::memcmp(r.applicationGuid, s.applicationGuid, 16) != 0) continue;
-
-    std::lock_guard<std::mutex> guard(s.lock);
-    const SentQuery* query = nullptr;
-    for (const SentQuery& q : s.sent)
-      if (q.payload == r.payload) query = &q;
-    if (query == nullptr) continue;  // not an answer to anything we asked
-    std::array<uint8_t, 16> instance;
-    std::memcpy(instance.data(), r.instanceGuid, 16);
-    if (s.instances.count(instance) == 0) {
-      if (s.instances.size() >= ENUM_MAX_INSTANCES) continue;
-      s.instances.insert(instance);
-    }
-    if (s.pending.size() >= ENUM_MAX_PENDING_ANSWERS ||
-        s.pendingBytes + size_t(size) > ENUM_MAX_PENDING_BYTES)
+    long size = s.socket.Receive(buffer.data(), buffer.size(), from, stopping ? 0 : RECEIVE_SLICE_MS);
+    if (size < 0) {
+      if (stopping) break;  // nothing left that came in time
       continue;
-    auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(now - query->sentAt);
-    s.pending.push_back({std::vector<uint8_t>(buffer.begin(), buffer.begin() + size), from,
-                         DWORD(rtt.count())});
-    s.pendingBytes += size_t(size);
-    s.ready.notify_one();
+    }
+    accept(s, buffer.data(), size_t(size), from, Clock::now());
   }
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.received = true;
+  s.ready.notify_all();
 }
 
 void deliver(Search& s, PendingAnswer& answer) {
@@ -167,16 +193,17 @@ void deliver(Search& s, PendingAnswer& answer) {
   sender->Release();
 }
 
-// Hands queued answers to the handler, one at a time in arrival order, until the search stops.
-// Answers still queued then arrived in time but are not delivered: the time-out is the end.
+// Hands queued answers to the handler, one at a time in arrival order, until the receiver
+// has read its last datagram and the queue is empty: every answer that came in time is
+// delivered. Only Close drops what is still queued.
 void dispatchAnswers(Search& s) {
   t_dispatchingFor = s.owner;
   for (;;) {
     PendingAnswer answer;
     {
       std::unique_lock<std::mutex> guard(s.lock);
-      s.ready.wait(guard, [&] { return s.stopped || !s.pending.empty(); });
-      if (s.stopped) break;
+      s.ready.wait(guard, [&] { return s.cancelled || s.received || !s.pending.empty(); });
+      if (s.cancelled || s.pending.empty()) break;
       answer = std::move(s.pending.front());
       s.pending.pop_front();
       s.pendingBytes -= answer.datagram.size();
@@ -334,6 +361,7 @@ HRESULT DirectPlay8Client::EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc,
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.stopped = true;
+    s.cancelled = cancelled;
   }
   s.ready.notify_all();
   receiver.join();

@@ -5,10 +5,14 @@
 // names), and while it waits, a receiving thread reads the answers and queues the valid ones
 // for a dispatching thread, which calls the message handler with
 // DPN_MSGID_ENUM_HOSTS_RESPONSE in the order the answers arrived. (One dispatcher is enough:
-// the launcher's handler holds one lock for all of its work, and a second one could let a
-// later answer overtake an earlier one, where the first answer of a server must win.) When the time-out after the last query has passed, delivery
-// stops, the threads end and EnumHosts returns; no handler runs after that. Close cancels a
-// search that is running on another thread and returns once its handlers have finished.
+// the launcher's handler is short, and a second one could let a later answer overtake an
+// earlier one, where the first answer of a server must win.) Each session (instance GUID) is
+// handed on once per search, with its first answer; repeats are dropped before they are
+// queued. When the time-out after the last query has passed, the receiver reads what is
+// still waiting in the socket (for at most 100 ms), every answer queued by then is delivered,
+// the threads end and EnumHosts returns; no handler runs after that. Close cancels a search
+// that is running on another thread, drops what is queued, and returns once its handlers
+// have finished.
 #pragma once
 
 #include <atomic>
@@ -24,6 +28,10 @@ constexpr size_t ENUM_MAX_DATAGRAM = 65536;        // larger datagrams are not U
 constexpr size_t ENUM_MAX_PENDING_ANSWERS = 1024;  // received, waiting for a handler
 constexpr size_t ENUM_MAX_PENDING_BYTES = 1 << 20;
 constexpr size_t ENUM_MAX_INSTANCES = 1024;  // distinct sessions; answers of more are dropped
+// Distinct sessions one sender address may have accepted in a search. A machine may host a
+// few servers, not hundreds: a sender that makes up sessions (with any source port) takes at
+// most this many of the slots above and never pushes out the servers of other machines.
+constexpr size_t ENUM_MAX_SESSIONS_PER_SENDER = 16;
 constexpr size_t ENUM_MAX_USER_DATA = 1024;  // the caller's payload in the query
 
 // What 0 stands for in EnumHosts' count, retry interval and time-out.

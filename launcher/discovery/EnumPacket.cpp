@@ -3,17 +3,13 @@
 #include <cassert>
 #include <cstring>
 
-static void putU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+static void putU16(uint8_t* at, uint16_t v) {
+  at[0] = uint8_t(v);
+  at[1] = uint8_t(v >> 8);
 }
 
-static void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-static void putBytes(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
-  if (size != 0) out.insert(out.end(), data, data + size);
+static void putU32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 
 static uint16_t getU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -22,67 +18,62 @@ static uint32_t getU32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+static bool present(const ByteSpan& item) { return item.data != nullptr && item.size != 0; }
+
 std::vector<uint8_t> BuildEnumQuery(const EnumQueryPacket& query) {
-  std::vector<uint8_t> out;
-  out.push_back(0x00);
-  out.push_back(ENUM_QUERY_COMMAND);
-  putU16(out, query.payload);
-  out.push_back(query.hasApplicationGuid ? ENUM_QUERY_WITH_GUID : ENUM_QUERY_ANY);
-  if (query.hasApplicationGuid) putBytes(out, query.applicationGuid, 16);
-  putBytes(out, query.userData.data, query.userData.size);
+  const size_t guidSize = query.hasApplicationGuid ? 16 : 0;
+  const size_t userSize = present(query.userData) ? query.userData.size : 0;
+  std::vector<uint8_t> out(ENUM_QUERY_HEADER_SIZE + guidSize + userSize);
+  out[QUERY_LEAD] = ENUM_LEAD_BYTE;
+  out[QUERY_COMMAND] = ENUM_QUERY_COMMAND;
+  putU16(&out[QUERY_PAYLOAD], query.payload);
+  out[QUERY_TYPE] = query.hasApplicationGuid ? ENUM_QUERY_WITH_GUID : ENUM_QUERY_ANY;
+  if (query.hasApplicationGuid) std::memcpy(&out[QUERY_APPLICATION_GUID], query.applicationGuid, 16);
+  if (userSize != 0) std::memcpy(&out[ENUM_QUERY_HEADER_SIZE + guidSize], query.userData.data, userSize);
   return out;
 }
 
 std::vector<uint8_t> BuildEnumResponse(const EnumResponsePacket& r) {
-  // The variable items follow the fixed part in this order; each offset is relative to
-  // byte 4, and an absent item is written as offset 0, size 0.
-  const ByteSpan* items[5] = {&r.sessionName, &r.password, &r.reservedData,
-                              &r.applicationReservedData, &r.replyData};
-  uint32_t offsets[5];
-  size_t next = ENUM_RESPONSE_FIXED_SIZE;
-  for (int i = 0; i < 5; ++i) {
-    bool present = items[i]->data != nullptr && items[i]->size != 0;
-    offsets[i] = present ? uint32_t(next - ENUM_RESPONSE_OFFSET_BASE) : 0;
-    if (present) next += items[i]->size;
-  }
-  auto sizeOf = [&](int i) { return offsets[i] != 0 ? uint32_t(items[i]->size) : 0u; };
+  size_t size = ENUM_RESPONSE_FIXED_SIZE;
+  for (const EnumResponseItem& item : ENUM_RESPONSE_ITEMS)
+    if (present(r.*item.item)) size += (r.*item.item).size;
 
-  std::vector<uint8_t> out;
-  out.reserve(next);
-  out.push_back(0x00);
-  out.push_back(ENUM_RESPONSE_COMMAND);
-  putU16(out, r.payload);
-  putU32(out, offsets[4]);
-  putU32(out, sizeOf(4));
-  putU32(out, ENUM_RESPONSE_DESC_SIZE);
-  putU32(out, r.flags);
-  putU32(out, r.maxPlayers);
-  putU32(out, r.currentPlayers);
-  for (int i = 0; i < 4; ++i) {
-    putU32(out, offsets[i]);
-    putU32(out, sizeOf(i));
+  std::vector<uint8_t> out(size, 0);  // an absent item stays offset 0, size 0
+  out[RESPONSE_LEAD] = ENUM_LEAD_BYTE;
+  out[RESPONSE_COMMAND] = ENUM_RESPONSE_COMMAND;
+  putU16(&out[RESPONSE_PAYLOAD], r.payload);
+  putU32(&out[RESPONSE_DESC_SIZE], ENUM_RESPONSE_DESC_SIZE);
+  putU32(&out[RESPONSE_FLAGS], r.flags);
+  putU32(&out[RESPONSE_MAX_PLAYERS], r.maxPlayers);
+  putU32(&out[RESPONSE_CURRENT_PLAYERS], r.currentPlayers);
+  std::memcpy(&out[RESPONSE_INSTANCE_GUID], r.instanceGuid, 16);
+  std::memcpy(&out[RESPONSE_APPLICATION_GUID], r.applicationGuid, 16);
+  size_t next = ENUM_RESPONSE_FIXED_SIZE;
+  for (const EnumResponseItem& item : ENUM_RESPONSE_ITEMS) {
+    const ByteSpan& data = r.*item.item;
+    if (!present(data)) continue;
+    putU32(&out[item.field], uint32_t(next - ENUM_RESPONSE_OFFSET_BASE));
+    putU32(&out[item.field + 4], uint32_t(data.size));
+    std::memcpy(&out[next], data.data, data.size);
+    next += data.size;
   }
-  putBytes(out, r.instanceGuid, 16);
-  putBytes(out, r.applicationGuid, 16);
-  assert(out.size() == ENUM_RESPONSE_FIXED_SIZE);
-  for (int i = 0; i < 5; ++i)
-    if (offsets[i] != 0) putBytes(out, items[i]->data, items[i]->size);
-  assert(out.size() == next);
+  assert(next == out.size());
   return out;
 }
 
 bool ParseEnumQuery(const uint8_t* data, size_t size, EnumQueryPacket& query) {
-  if (size < ENUM_QUERY_HEADER_SIZE || data[0] != 0x00 || data[1] != ENUM_QUERY_COMMAND)
+  if (size < ENUM_QUERY_HEADER_SIZE || data[QUERY_LEAD] != ENUM_LEAD_BYTE ||
+      data[QUERY_COMMAND] != ENUM_QUERY_COMMAND)
     return false;
   EnumQueryPacket q;
-  q.payload = getU16(data + 2);
+  q.payload = getU16(data + QUERY_PAYLOAD);
   size_t at = ENUM_QUERY_HEADER_SIZE;
-  if (data[4] == ENUM_QUERY_WITH_GUID) {
-    if (size < at + 16) return false;
+  if (data[QUERY_TYPE] == ENUM_QUERY_WITH_GUID) {
+    if (size < QUERY_APPLICATION_GUID + 16) return false;
     q.hasApplicationGuid = true;
-    std::memcpy(q.applicationGuid, data + at, 16);
-    at += 16;
-  } else if (data[4] != ENUM_QUERY_ANY) {
+    std::memcpy(q.applicationGuid, data + QUERY_APPLICATION_GUID, 16);
+    at = QUERY_APPLICATION_GUID + 16;
+  } else if (data[QUERY_TYPE] != ENUM_QUERY_ANY) {
     return false;
   }
   if (size > at) q.userData = {data + at, size - at};
@@ -117,28 +108,29 @@ static bool trimText(ByteSpan& text) {
 }
 
 bool ParseEnumResponse(const uint8_t* data, size_t size, EnumResponsePacket& response) {
-  if (size < ENUM_RESPONSE_FIXED_SIZE || data[0] != 0x00 || data[1] != ENUM_RESPONSE_COMMAND)
+  if (size < ENUM_RESPONSE_FIXED_SIZE || data[RESPONSE_LEAD] != ENUM_LEAD_BYTE ||
+      data[RESPONSE_COMMAND] != ENUM_RESPONSE_COMMAND)
     return false;
-  if (getU32(data + 12) != ENUM_RESPONSE_DESC_SIZE) return false;
+  if (getU32(data + RESPONSE_DESC_SIZE) != ENUM_RESPONSE_DESC_SIZE) return false;
   EnumResponsePacket r;
-  r.payload = getU16(data + 2);
-  r.flags = getU32(data + 16);
-  r.maxPlayers = getU32(data + 20);
-  r.currentPlayers = getU32(data + 24);
-  if (!readItem(data, size, 4, r.replyData) || !readItem(data, size, 28, r.sessionName) ||
-      !readItem(data, size, 36, r.password) || !readItem(data, size, 44, r.reservedData) ||
-      !readItem(data, size, 52, r.applicationReservedData))
-    return false;
+  r.payload = getU16(data + RESPONSE_PAYLOAD);
+  r.flags = getU32(data + RESPONSE_FLAGS);
+  r.maxPlayers = getU32(data + RESPONSE_MAX_PLAYERS);
+  r.currentPlayers = getU32(data + RESPONSE_CURRENT_PLAYERS);
+  for (const EnumResponseItem& item : ENUM_RESPONSE_ITEMS)
+    if (!readItem(data, size, item.field, r.*item.item)) return false;
   if (!trimText(r.sessionName) || !trimText(r.password)) return false;
-  std::memcpy(r.instanceGuid, data + 60, 16);
-  std::memcpy(r.applicationGuid, data + 76, 16);
+  std::memcpy(r.instanceGuid, data + RESPONSE_INSTANCE_GUID, 16);
+  std::memcpy(r.applicationGuid, data + RESPONSE_APPLICATION_GUID, 16);
   response = r;
   return true;
 }
 
 std::vector<uint8_t> Utf16LeWithTerminator(const char16_t* text) {
   std::vector<uint8_t> out;
-  for (const char16_t* p = text; *p != 0; ++p) putU16(out, uint16_t(*p));
-  putU16(out, 0);
-  return out;
+  for (const char16_t* p = text;; ++p) {
+    out.push_back(uint8_t(*p));
+    out.push_back(uint8_t(*p >> 8));
+    if (*p == 0) return out;
+  }
 }

@@ -62,6 +62,7 @@ bool EnumerateHosts() {
     GUID userData = GAME_APP_GUID;  // its 16 bytes in memory order are the user data
     g_pClient->EnumHosts(&desc, pHostAddress, g_pDeviceAddress, &userData, sizeof(userData), 1, 0,
                          ENUM_TIMEOUT_MS, nullptr, nullptr, DPNENUMHOSTS_SYNC);
+    AwaitHostNames(HOST_NAME_WAIT_MS);
   }
   if (pHostAddress != nullptr) pHostAddress->Release();
   return true;

@@ -7,19 +7,20 @@
 #pragma once
 
 #include "DirectPlay8.h"
+#include "GameSession.h"
 
-// The game's DirectPlay application GUID {0218FA8B-515B-4BF2-9A5F-2F079D1759F3}.
-inline constexpr GUID GAME_APP_GUID = {
-    0x0218FA8B, 0x515B, 0x4BF2, {0x9A, 0x5F, 0x2F, 0x07, 0x9D, 0x17, 0x59, 0xF3}};
-constexpr DWORD HOST_PORT = 5445;    // the servers' port, where the query goes
-constexpr DWORD CLIENT_PORT = 5446;  // the launcher's own device address
 constexpr DWORD ENUM_TIMEOUT_MS = 1500;
+// How long the reverse lookups of a search's answers may take once the enumeration is over.
+// Answers keep coming until its end, so the last lookups start then; a name server that
+// answers within this gives every server its name, and a slow or silent one costs at most
+// this much before the rest keep their dotted addresses.
+constexpr DWORD HOST_NAME_WAIT_MS = 1000;
 
 // Creates the client object and its device address; true when both are ready. On any
 // failure everything made so far is released again.
 bool InitDirectPlay();
-// Sends the query and blocks until the enumeration is over; false only when no client
-// object is held.
+// Sends the query and blocks until the enumeration is over and the reverse lookups of its
+// answers are done or HOST_NAME_WAIT_MS has passed; false only when no client object is held.
 bool EnumerateHosts();
 // Closes and releases whatever is held; safe to call when nothing is.
 void ShutdownDirectPlay();

@@ -1,7 +1,6 @@
 #include "UdpSocket.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -42,29 +41,18 @@ void StopSocketLayer() {
 #endif
 }
 
-std::string FormatIpv4(uint32_t a) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(a >> 24), unsigned((a >> 16) & 0xFF),
-                unsigned((a >> 8) & 0xFF), unsigned(a & 0xFF));
+std::string FormatIpv4(uint32_t address) {
+  in_addr a;
+  a.s_addr = htonl(address);
+  char text[INET_ADDRSTRLEN] = "";
+  if (inet_ntop(AF_INET, &a, text, sizeof text) == nullptr) return std::string();
   return text;
 }
 
 bool ParseIpv4(const char* text, uint32_t& address) {
-  uint32_t result = 0;
-  const char* p = text;
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0 && *p++ != '.') return false;
-    if (*p < '0' || *p > '9') return false;
-    unsigned value = 0;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9') {
-      value = value * 10 + unsigned(*p++ - '0');
-      if (++digits > 3 || value > 255) return false;
-    }
-    result = (result << 8) | value;
-  }
-  if (*p != 0) return false;
-  address = result;
+  in_addr a;
+  if (inet_pton(AF_INET, text, &a) != 1) return false;
+  address = ntohl(a.s_addr);
   return true;
 }
 

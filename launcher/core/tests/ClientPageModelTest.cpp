@@ -65,6 +65,7 @@ struct Script {
           joinDuringSearch = page->joinEnabled;
           rowsDuringSearch = page->rows.size();
           for (const Server& s : answers) Answer(s);
+          AwaitHostNames(10000);  // as EnumerateHosts does before it returns
           return enumerateSucceeds;
         },
         [this] { calls.push_back("shutdown"); }};
@@ -127,7 +128,7 @@ TEST_F(ClientPage, ASearchListsPlayableServersInAnswerOrder) {
   EXPECT_FALSE(page.joinEnabled);
 
   EXPECT_EQ(GetHostCount(), 4u);
-  EXPECT_EQ(Column(&HostRow::name), (Texts{"host5", "", "host7"}));
+  EXPECT_EQ(Column(&HostRow::name), (Texts{"host5", "192.168.0.1", "host7"})) << "no reverse entry: the address";
   EXPECT_EQ(Column(&HostRow::level), (Texts{"arena2", "castle", "dust"}));
   EXPECT_EQ(Column(&HostRow::gameType), (Texts{"ArtefactHunt", "Deathmatch", "TeamDeathmatch"}));
   EXPECT_EQ(Column(&HostRow::players), (Texts{"2", "-1", "0"}));

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -68,6 +70,7 @@ TEST(HostListConcurrency, ParallelAnswersLeaveOneRecordPerServerWithTheFirstCont
       }
     });
   for (std::thread& th : threads) th.join();
+  AwaitHostNames(10000);
 
   ASSERT_EQ(GetHostCount(), static_cast<size_t>(SERVERS));
   EXPECT_EQ(FakeAddress::duplicates.load(), SERVERS) << "later answers did no work";
@@ -88,4 +91,113 @@ TEST(HostListConcurrency, ParallelAnswersLeaveOneRecordPerServerWithTheFirstCont
   for (FakeAddress* a : senders) a->Release();
   ClearHosts();
   EXPECT_EQ(FakeAddress::live.load(), 0);
+}
+
+namespace {
+
+// A name server the test holds in its hand: lookups wait until it lets them go.
+struct HeldNameServer {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false;
+  int running = 0, most = 0, calls = 0;
+  bool lockWasFree = true;
+  std::map<uint32_t, int> callsFor;
+};
+// One per test, never destroyed: an abandoned lookup may still be inside it when its test ends.
+HeldNameServer g_servers[2];
+HeldNameServer* g_server = nullptr;
+
+bool HeldLookup(const uint8_t a[4], char* name, size_t size) {
+  HeldNameServer& s = *g_server;
+  // Nothing of the host list is held while a lookup runs.
+  if (g_HostListLock.try_lock())
+    g_HostListLock.unlock();
+  else
+    s.lockWasFree = false;
+  std::unique_lock<std::mutex> guard(s.lock);
+  ++s.calls;
+  uint32_t key;
+  std::memcpy(&key, a, 4);
+  ++s.callsFor[key];
+  s.most = std::max(s.most, ++s.running);
+  s.changed.notify_all();
+  s.changed.wait(guard, [&] { return s.released; });
+  --s.running;
+  std::snprintf(name, size, "named-%d", a[3]);
+  return true;
+}
+
+HostResponse From(FakeAddress* sender, uint32_t instance) {
+  HostResponse r{};
+  r.appDesc.guidInstance = GUID{instance, 0, 0, {0}};
+  r.appDesc.dwCurrentPlayers = 1;
+  r.pAddressSender = sender;
+  return r;
+}
+
+}  // namespace
+
+// Eight servers on four machines: the answers are all added at once while the lookups wait,
+// the lookups run side by side, one per machine, and without the list's lock.
+TEST(HostListConcurrency, LookupsRunSideBySideOncePerAddressWithoutTheLock) {
+  ClearHosts();
+  SetLocalDomainSuffix("");
+  HeldNameServer& server = g_servers[0];
+  g_server = &server;
+  std::vector<FakeAddress*> machines;
+  for (int m = 1; m <= 4; ++m) machines.push_back(new FakeAddress(Dotted("hostname=10.1.", 0, ".", m)));
+  for (uint32_t i = 0; i < 8; ++i) AddHostResponse(From(machines[i % 4], i), HeldLookup);
+  EXPECT_EQ(GetHostCount(), 8u) << "every answer is in the list before any name";
+  {
+    std::unique_lock<std::mutex> guard(server.lock);
+    server.changed.wait_for(guard, std::chrono::seconds(10), [&] { return server.running == 4; });
+    EXPECT_EQ(server.running, 4) << "the four lookups run at the same time";
+    server.released = true;
+    server.changed.notify_all();
+  }
+  AwaitHostNames(10000);
+  EXPECT_EQ(server.calls, 4);
+  for (const auto& [address, calls] : server.callsFor) EXPECT_EQ(calls, 1) << address;
+  EXPECT_TRUE(server.lockWasFree);
+  for (size_t j = 0; j < GetHostCount(); ++j)
+    EXPECT_EQ(std::string(GetHostRecord(j)->szHostName), "named-" + std::to_string(j % 4 + 1)) << j;
+  for (FakeAddress* a : machines) a->Release();
+  ClearHosts();
+}
+
+// A lookup still running at the deadline leaves the dotted address, and its late answer
+// changes nothing: neither that list nor the next search's.
+TEST(HostListConcurrency, ALookupPastTheDeadlineLeavesTheDottedAddress) {
+  ClearHosts();
+  SetLocalDomainSuffix("");
+  HeldNameServer& server = g_servers[1];
+  g_server = &server;
+  FakeAddress* machine = new FakeAddress("hostname=10.2.0.9");
+  AddHostResponse(From(machine, 1), HeldLookup);
+  AwaitHostNames(50);
+  ASSERT_EQ(GetHostCount(), 1u);
+  EXPECT_STREQ(GetHostRecord(0)->szHostName, "10.2.0.9");
+
+  ClearHosts();  // the next search, with the old lookup still out
+  FakeAddress* other = new FakeAddress("hostname=10.2.0.10");
+  AddHostResponse(From(other, 2), nullptr);
+  {
+    std::lock_guard<std::mutex> guard(server.lock);
+    server.released = true;
+    server.changed.notify_all();
+  }
+  for (int i = 0; i < 200; ++i) {  // until the old lookup has answered
+    {
+      std::lock_guard<std::mutex> guard(server.lock);
+      if (server.running == 0 && server.calls == 1) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  AwaitHostNames(50);
+  ASSERT_EQ(GetHostCount(), 1u);
+  EXPECT_STREQ(GetHostRecord(0)->szHostName, "10.2.0.10");
+  machine->Release();
+  other->Release();
+  ClearHosts();
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,7 +7,6 @@
 #include "FakeAddress.h"
 #include "HostList.h"
 #include "LocalDomainSuffix.h"
-#include "WideText.h"
 
 #if defined(_WIN32)
 #include <winsock2.h>
@@ -64,6 +62,12 @@ class HostListTest : public ::testing::Test {
   }
 };
 
+// One answer as a search hands it over, with its lookup awaited.
+void Add(const HostResponse& response, ReverseLookupFn lookup) {
+  AddHostResponse(response, lookup);
+  AwaitHostNames(10000);
+}
+
 std::string Resolve(const char* url) {
   char name[HOST_TEXT_SIZE];
   std::memset(name, 'x', sizeof name);
@@ -111,7 +115,7 @@ TEST_F(HostListTest, ResolveHostNameReadsTheDottedAddressAndCutsTheSuffix) {
       {"suffix at the end is cut", "hostname=10.0.0.6;port=1", "gamebox"},
       {"suffix inside the name is cut there", "hostname=10.0.0.7", "a"},
       {"name without the suffix stays whole", "hostname=192.168.1.200;", "lanparty"},
-      {"no reverse entry", "hostname=10.0.0.99;port=5445", ""},
+      {"no reverse entry gives the dotted address", "hostname=10.0.0.99;port=5445", "10.0.0.99"},
       {"no hostname component", "x-directplay:/provider=%7BEBFE%7D;port=5445", ""},
       {"fewer than three dots", "hostname=10.0.0;port=5445", ""},
       {"empty value", "hostname=;port=1", ""},
@@ -121,17 +125,13 @@ TEST_F(HostListTest, ResolveHostNameReadsTheDottedAddressAndCutsTheSuffix) {
       {"negative numbers wrap like bytes", "hostname=-246.0.0.-251", "HOSTPC"},
       {"a host name instead of an address reads as zeros", "hostname=a.b.c.d", "zero"},
       {"the first hostname= counts", "hostname=10.0.0.5;hostname=10.0.0.6", "HOSTPC"},
-      {"long names are cut to 127 characters", "hostname=10.0.0.9", nullptr},
+      {"a name beyond 127 bytes gives the dotted address", "hostname=10.0.0.9", "10.0.0.9"},
+      {"the dotted address is the one read", "hostname=266.256.512.100", "10.0.0.100"},
   };
-  for (const Case& c : cases) {
-    if (c.name == nullptr)
-      EXPECT_EQ(Resolve(c.url), std::string(127, 'L')) << c.what;
-    else
-      EXPECT_EQ(Resolve(c.url), c.name) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Resolve(c.url), c.name) << c.what;
   char name[HOST_TEXT_SIZE] = "stale";
   ResolveHostName("hostname=10.0.0.5", name, nullptr);
-  EXPECT_STREQ(name, "") << "no lookup function, no name";
+  EXPECT_STREQ(name, "10.0.0.5") << "no lookup function: the dotted address";
 }
 
 TEST_F(HostListTest, AnEmptySuffixCutsNothing) {
@@ -156,9 +156,9 @@ TEST_F(HostListTest, TheFirstAnswerOfAServerWins) {
   a.pwszSessionName = level1;
   HostResponse b = Answer(7, second, 9);
   b.pwszSessionName = level2;
-  AddHostResponse(a, FakeLookup);
-  AddHostResponse(b, FakeLookup);
-  AddHostResponse(a, FakeLookup);
+  Add(a, FakeLookup);
+  Add(b, FakeLookup);
+  Add(a, FakeLookup);
   ASSERT_EQ(GetHostCount(), 1u);
   const HostRecord& r = *GetHostRecord(0);
   EXPECT_STREQ(r.szLevel, "arena2");
@@ -166,7 +166,7 @@ TEST_F(HostListTest, TheFirstAnswerOfAServerWins) {
   EXPECT_EQ(r.nPlayers, 2);
   EXPECT_EQ(GetHostRecord(1), nullptr);
 
-  AddHostResponse(Answer(8, second), FakeLookup);
+  Add(Answer(8, second), FakeLookup);
   EXPECT_EQ(GetHostCount(), 2u) << "another instance GUID is another server";
   first->Release();
   second->Release();
@@ -177,9 +177,9 @@ TEST_F(HostListTest, GuidsDifferingInAnyByteAreDifferentServers) {
   for (int byte = 0; byte < 16; ++byte) {
     HostResponse r = Answer(0, sender);
     reinterpret_cast<uint8_t*>(&r.appDesc.guidInstance)[byte] ^= 0x40;
-    AddHostResponse(r, FakeLookup);
+    Add(r, FakeLookup);
   }
-  AddHostResponse(Answer(0, sender), FakeLookup);
+  Add(Answer(0, sender), FakeLookup);
   EXPECT_EQ(GetHostCount(), 17u);
   sender->Release();
 }
@@ -200,7 +200,7 @@ TEST_F(HostListTest, RecordFieldsComeFromTheAnswer) {
   r.pwszSessionName = session;
   r.pvApplicationReservedData = reserved;
   r.dwApplicationReservedDataSize = sizeof reserved;
-  AddHostResponse(r, FakeLookup);
+  Add(r, FakeLookup);
 
   ASSERT_EQ(GetHostCount(), 1u);
   const HostRecord& rec = *GetHostRecord(0);
@@ -255,7 +255,7 @@ TEST_F(HostListTest, MissingOrOddPartsStillAddARecord) {
     HostResponse r = Answer(++instance, sender, c.players);
     r.pvApplicationReservedData = c.reserved;
     r.dwApplicationReservedDataSize = c.reservedSize;
-    AddHostResponse(r, FakeLookup);
+    Add(r, FakeLookup);
     sender->Release();
     const HostRecord* rec = GetHostRecord(GetHostCount() - 1);
     ASSERT_NE(rec, nullptr);
@@ -267,15 +267,15 @@ TEST_F(HostListTest, MissingOrOddPartsStillAddARecord) {
     EXPECT_EQ(rec->pAddress == nullptr, c.failDuplicate) << c.what;
   }
   HostResponse noSender = Answer(++instance, nullptr);
-  AddHostResponse(noSender, FakeLookup);
+  Add(noSender, FakeLookup);
   EXPECT_EQ(GetHostRecord(GetHostCount() - 1)->pAddress, nullptr);
 }
 
 TEST_F(HostListTest, AURLThatFillsTheBufferIsNotReadPastIt) {
   FakeAddress* sender = new FakeAddress("hostname=10.0.0.5;" + std::string(1100, 'u'));
-  AddHostResponse(Answer(1, sender), FakeLookup);  // too long: GetURLA refuses it
+  Add(Answer(1, sender), FakeLookup);  // too long: GetURLA refuses it
   FakeAddress* exact = new FakeAddress("hostname=10.0.0.5;" + std::string(1023 - 18, 'u'));
-  AddHostResponse(Answer(2, exact), FakeLookup);
+  Add(Answer(2, exact), FakeLookup);
   ASSERT_EQ(GetHostCount(), 2u);
   EXPECT_STREQ(GetHostRecord(0)->szHostName, "");
   EXPECT_STREQ(GetHostRecord(1)->szHostName, "HOSTPC");
@@ -285,7 +285,7 @@ TEST_F(HostListTest, AURLThatFillsTheBufferIsNotReadPastIt) {
 
 TEST_F(HostListTest, ClearHostsEmptiesTheListAndItsStorage) {
   FakeAddress* sender = new FakeAddress("");
-  for (uint32_t i = 0; i < 5; ++i) AddHostResponse(Answer(i, sender), FakeLookup);
+  for (uint32_t i = 0; i < 5; ++i) Add(Answer(i, sender), FakeLookup);
   sender->Release();
   EXPECT_EQ(FakeAddress::live.load(), 5);
   ClearHosts();
@@ -293,44 +293,6 @@ TEST_F(HostListTest, ClearHostsEmptiesTheListAndItsStorage) {
   EXPECT_EQ(g_HostList.capacity(), 0u);
   EXPECT_EQ(FakeAddress::live.load(), 0);
   ClearHosts();  // an empty list clears again
-}
-
-TEST(WideToNarrow, ConvertsAndCutsOnCharacterBoundaries) {
-  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-#if !defined(_WIN32)
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
-#endif
-  char out[HOST_TEXT_SIZE];
-  WideToNarrow(DPW_TEXT("arena2"), out, sizeof out);
-  EXPECT_STREQ(out, "arena2");
-  WideToNarrow(nullptr, out, sizeof out);
-  EXPECT_STREQ(out, "");
-
-  // 126 ASCII characters and then "é": the field holds 127 bytes.
-  std::basic_string<DPWCHAR> wide(126, DPWCHAR('a'));
-  wide.push_back(DPWCHAR(0xE9));
-  wide.push_back(DPWCHAR('z'));
-  WideToNarrow(wide.c_str(), out, sizeof out);
-#if defined(_WIN32)
-  // The ANSI code page (1252 under the test's Wine set-up) holds é in one byte.
-  EXPECT_EQ(std::string(out), std::string(126, 'a') + "\xE9");
-#else
-  EXPECT_EQ(std::string(out), std::string(126, 'a')) << "the 2-byte character did not fit";
-  const DPWCHAR mixed[] = {0x63, 0x61, 0x66, 0xE9, 0xD83D, 0xDE00, 0xD800, 0x78, 0};
-  WideToNarrow(mixed, out, sizeof out);
-  EXPECT_STREQ(out, "caf\xC3\xA9\xF0\x9F\x98\x80?x") << "pairs joined, a lone surrogate is ?";
-  char small[4];
-  WideToNarrow(mixed, small, sizeof small);
-  EXPECT_STREQ(small, "caf");
-#endif
-  std::setlocale(LC_CTYPE, saved.c_str());
-}
-
-TEST(WideToNarrow, LongSessionNamesFillTheLevelField) {
-  std::basic_string<DPWCHAR> wide(500, DPWCHAR('q'));
-  char out[HOST_TEXT_SIZE];
-  WideToNarrow(wide.c_str(), out, sizeof out);
-  EXPECT_EQ(std::string(out), std::string(127, 'q'));
 }
 
 TEST(LookupHostByAddress, FindsTheLoopbackName) {

@@ -31,11 +31,11 @@
 
 #include "EngineCommandLine.h"
 #include "EnumPacket.h"
+#include "GameSession.h"
 #include "StandInResponder.h"
 #include "UdpSocket.h"
+#include "WideText.h"
 
-static const char GAME_APP_GUID_TEXT[] = "{0218FA8B-515B-4BF2-9A5F-2F079D1759F3}";
-constexpr uint16_t DEFAULT_PORT = 5445;
 constexpr uint32_t MAX_PLAYERS = 32;
 
 static std::atomic<bool> g_stop{false};
@@ -70,47 +70,10 @@ static unsigned long envNumber(const char* name, unsigned long fallback, unsigne
 
 static bool envFlag(const char* name) { return envNumber(name, 0, 1) == 1; }
 
-// The map name in UTF-16LE with its NUL. The line is in the system's narrow code page:
-// the ANSI one on Windows, UTF-8 elsewhere (bytes that are not UTF-8 are taken as Latin-1).
+// The map name in UTF-16LE with its NUL, from the line's narrow text (the ANSI code page on
+// Windows, UTF-8 elsewhere).
 static std::vector<uint8_t> sessionNameOf(const std::string& map) {
-  std::u16string wide;
-#ifdef _WIN32
-  int n = MultiByteToWideChar(CP_ACP, 0, map.c_str(), -1, nullptr, 0);
-  std::vector<wchar_t> units(n > 0 ? n : 1, 0);
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, map.c_str(), -1, units.data(), n);
-  for (wchar_t u : units)
-    if (u != 0) wide += char16_t(u);
-#else
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(map.c_str());
-  while (*p != 0) {
-    uint32_t cp = *p;
-    int extra = cp >= 0xF0 && cp < 0xF5 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC2 && cp < 0xE0 ? 1 : 0;
-    if (cp >= 0xF5) extra = 0;
-    bool ok = cp < 0x80 || extra > 0;
-    if (extra > 0) {
-      cp &= 0x3F >> extra;
-      for (int i = 1; i <= extra && ok; ++i) {
-        if ((p[i] & 0xC0) != 0x80) ok = false;
-        else cp = (cp << 6) | (p[i] & 0x3F);
-      }
-      if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
-                 (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
-        ok = false;
-    }
-    if (!ok) {
-      wide += char16_t(*p++);
-      continue;
-    }
-    if (cp >= 0x10000) {
-      wide += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-      wide += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      wide += char16_t(cp);
-    }
-    p += 1 + extra;
-  }
-#endif
-  return Utf16LeWithTerminator(wide.c_str());
+  return Utf16LeWithTerminator(NarrowToWide(map.c_str()).c_str());
 }
 
 static void appendToLog(const std::string& line) {
@@ -127,7 +90,7 @@ static void appendToLog(const std::string& line) {
 
 static int host(const EngineCommandLine& line) {
   StandInSession session;
-  ParseGuidText(GAME_APP_GUID_TEXT, session.applicationGuid);
+  GuidWireBytes(GAME_APP_GUID, session.applicationGuid);
   if (const char* text = std::getenv("DRIFTER_STANDIN_APP_GUID")) {
     if (!ParseGuidText(text, session.applicationGuid)) say(std::string("ignoring DRIFTER_STANDIN_APP_GUID=") + text);
   }
@@ -137,13 +100,13 @@ static int host(const EngineCommandLine& line) {
   session.instanceGuid[8] = uint8_t((session.instanceGuid[8] & 0x3F) | 0x80);
   session.sessionName = sessionNameOf(line.map);
   session.gameDescription = line.gameDescription;
-  session.flags = 0x0041;  // client/server, not registered with DPNSVR
+  session.flags = GAME_SESSION_FLAGS;
   session.maxPlayers = MAX_PLAYERS;
   session.currentPlayers = uint32_t(envNumber("DRIFTER_STANDIN_PLAYERS", line.dedicated ? 1 : 2, 0xFFFFFFFFul));
   session.answersPerQuery = int(envNumber("DRIFTER_STANDIN_REPEAT", 1, 100));
   session.answerAnyApplication = envFlag("DRIFTER_STANDIN_ANSWER_ALL");
   session.malformedFirst = envFlag("DRIFTER_STANDIN_MALFORMED");
-  uint16_t port = uint16_t(envNumber("DRIFTER_STANDIN_PORT", DEFAULT_PORT, 65535));
+  uint16_t port = uint16_t(envNumber("DRIFTER_STANDIN_PORT", HOST_PORT, 65535));
 
   if (!StartSocketLayer()) {
     say("the socket layer did not start");

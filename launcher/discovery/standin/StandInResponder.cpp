@@ -32,19 +32,19 @@ std::vector<std::vector<uint8_t>> MalformedAnswers(const StandInSession& s, uint
     broken.sessionName = name;
     return BuildEnumResponse(responseFor(broken, payload));
   };
-  const size_t nameOffsetField = 28, nameSizeField = 32;
+  const size_t nameOffsetField = RESPONSE_SESSION_NAME, nameSizeField = RESPONSE_SESSION_NAME + 4;
 
   std::vector<uint8_t> d = variant(0x01);
   d.resize(ENUM_RESPONSE_FIXED_SIZE - 1);  // shorter than the fixed part
   out.push_back(d);
   d = variant(0x02);
-  d[1] = 0x04;  // not the response command
+  d[RESPONSE_COMMAND] = 0x04;  // not the response command
   out.push_back(d);
   d = variant(0x03);
-  d[0] = 0x01;  // a session-layer datagram, not an enumeration one
+  d[RESPONSE_LEAD] = 0x01;  // a session-layer datagram, not an enumeration one
   out.push_back(d);
   d = variant(0x04);
-  putU32(d, 12, 0x4C);  // description size other than 80
+  putU32(d, RESPONSE_DESC_SIZE, 0x4C);  // description size other than 80
   out.push_back(d);
   d = variant(0x05);
   putU32(d, nameOffsetField, uint32_t(d.size()));  // name starts past the end
@@ -62,7 +62,7 @@ std::vector<std::vector<uint8_t>> MalformedAnswers(const StandInSession& s, uint
   putU32(d, nameSizeField, uint32_t(name.size() - 2));  // the NUL cut off
   out.push_back(d);
   d = variant(0x0A);
-  d[2] ^= 0x55;  // an answer to a query nobody sent
+  d[RESPONSE_PAYLOAD] ^= 0x55;  // an answer to a query nobody sent
   out.push_back(d);
   StandInSession other = s;  // another application's session
   other.applicationGuid[0] ^= 0xFF;

@@ -29,6 +29,6 @@ std::vector<std::vector<uint8_t>> AnswerQuery(const StandInSession& session, con
 // each has an instance GUID of its own and the session name "MALFORMED".
 std::vector<std::vector<uint8_t>> MalformedAnswers(const StandInSession& session, uint16_t payload);
 
-// "{0218FA8B-515B-4BF2-9A5F-2F079D1759F3}" (braces optional) to its 16 wire bytes.
+// "{12345678-9ABC-DEF0-1122-334455667788}" (braces optional) to its 16 wire bytes.
 bool ParseGuidText(const std::string& text, uint8_t bytes[16]);
 std::string FormatGuidText(const uint8_t bytes[16]);

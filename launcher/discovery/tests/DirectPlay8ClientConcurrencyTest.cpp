@@ -6,12 +6,13 @@
 #include <map>
 #include <set>
 
+#include "GameSession.h"
 #include "LoopbackServer.h"
 #include "StandInResponder.h"
 
 namespace {
 
-const GUID GAME = {0x0218FA8B, 0x515B, 0x4BF2, {0x9A, 0x5F, 0x2F, 0x07, 0x9D, 0x17, 0x59, 0xF3}};
+const GUID GAME = GAME_APP_GUID;
 
 std::vector<uint8_t> answerFor(uint16_t payload, uint32_t instance) {
   static const std::vector<uint8_t> name = Utf16LeWithTerminator(u"flood");
@@ -72,9 +73,9 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
   StopSocketLayer();
 }
 
-// More distinct sessions than a search takes: the first ENUM_MAX_INSTANCES are handed on,
-// the rest are dropped, however many answers come.
-TEST(ClientFlood, DistinctSessionsOfOneSearchAreCapped) {
+// One sender making up more sessions than a search takes: the first
+// ENUM_MAX_SESSIONS_PER_SENDER are handed on, the rest are dropped, however many come.
+TEST(ClientFlood, OneSenderHoldsABoundedNumberOfSessions) {
   constexpr uint32_t SESSIONS = ENUM_MAX_INSTANCES + 300;
   LoopbackServer server([&](UdpSocket& socket, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
     for (uint32_t i = 0; i < SESSIONS; ++i) {
@@ -89,8 +90,7 @@ TEST(ClientFlood, DistinctSessionsOfOneSearchAreCapped) {
   }
   std::set<uint32_t> sessions;
   for (const SeenAnswer& a : recorder.answers) sessions.insert(instanceOf(a));
-  EXPECT_LE(sessions.size(), ENUM_MAX_INSTANCES);
-  EXPECT_GT(sessions.size(), 0u);
+  EXPECT_EQ(sessions.size(), ENUM_MAX_SESSIONS_PER_SENDER);
 }
 
 // Close from another thread ends a long search early, waits for the handler that is

@@ -3,12 +3,13 @@
 #include <chrono>
 #include <set>
 
+#include "GameSession.h"
 #include "LoopbackServer.h"
 #include "StandInResponder.h"
 
 namespace {
 
-const GUID GAME = {0x0218FA8B, 0x515B, 0x4BF2, {0x9A, 0x5F, 0x2F, 0x07, 0x9D, 0x17, 0x59, 0xF3}};
+const GUID GAME = GAME_APP_GUID;
 const GUID OTHER_GAME = {0x12345678, 0x9ABC, 0xDEF0, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}};
 const GUID NO_GUID = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const char TCPIP[] = "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D";
@@ -21,7 +22,7 @@ StandInSession gameSession(uint8_t tag) {
   for (int i = 0; i < 16; ++i) s.instanceGuid[i] = uint8_t(tag + i);
   s.sessionName = Utf16LeWithTerminator(u"testmap");
   s.gameDescription = "Deathmatch/ffire=100";
-  s.flags = 0x41;
+  s.flags = GAME_SESSION_FLAGS;
   s.maxPlayers = 32;
   s.currentPlayers = 3;
   return s;
@@ -58,7 +59,7 @@ TEST_F(ClientTest, HandsEachAnswerToTheHandlerOnAThreadOfItsOwn) {
   LoopbackServer server([&](UdpSocket& socket, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
     EnumResponsePacket r;
     r.payload = q.payload;
-    r.flags = 0x41;
+    r.flags = GAME_SESSION_FLAGS;
     r.maxPlayers = 32;
     r.currentPlayers = 3;
     std::memcpy(r.instanceGuid, session.instanceGuid, 16);
@@ -70,8 +71,8 @@ TEST_F(ClientTest, HandsEachAnswerToTheHandlerOnAThreadOfItsOwn) {
   });
   ASSERT_TRUE(server.ok());
   int context = 0;
-  const uint8_t userData[16] = {0x8B, 0xFA, 0x18, 0x02, 0x5B, 0x51, 0xF2, 0x4B,
-                                0x9A, 0x5F, 0x2F, 0x07, 0x9D, 0x17, 0x59, 0xF3};
+  uint8_t userData[16];
+  GuidWireBytes(GAME_APP_GUID, userData);
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(EnumLoopback(client, server.port(), GAME, 1, 0, 300, &context, userData, 16), DPN_OK);
   auto elapsed = std::chrono::steady_clock::now() - started;
@@ -87,7 +88,7 @@ TEST_F(ClientTest, HandsEachAnswerToTheHandlerOnAThreadOfItsOwn) {
   const SeenAnswer& a = recorder.answers[0];
   EXPECT_NE(a.thread, std::this_thread::get_id());
   EXPECT_EQ(a.desc.dwSize, sizeof(DPN_APPLICATION_DESC));
-  EXPECT_EQ(a.desc.dwFlags, 0x41u);
+  EXPECT_EQ(a.desc.dwFlags, GAME_SESSION_FLAGS);
   EXPECT_EQ(a.desc.dwMaxPlayers, 32u);
   EXPECT_EQ(a.desc.dwCurrentPlayers, 3u);
   EXPECT_TRUE(a.desc.guidApplication == GAME);
@@ -125,12 +126,14 @@ TEST_F(ClientTest, AnotherGamesAnswerIsDroppedUnlessTheSearchNamedNoGame) {
   EXPECT_TRUE(recorder.answers[0].desc.guidApplication == OTHER_GAME);
 }
 
-TEST_F(ClientTest, RepeatedAnswersAreAllDeliveredForTheHandlerToJudge) {
+// Repeats are dropped before they are queued, so that they can take no room from other
+// servers; the handler keeps the first answer of a server anyway.
+TEST_F(ClientTest, ASessionIsHandedOnOnceWithItsFirstAnswer) {
   StandInSession session = gameSession(0x40);
   session.answersPerQuery = 2;
   LoopbackServer server(like(session));
   ASSERT_EQ(EnumLoopback(client, server.port(), GAME, 1, 0, 300), DPN_OK);
-  EXPECT_EQ(recorder.answers.size(), 2u);
+  EXPECT_EQ(recorder.answers.size(), 1u);
 }
 
 TEST_F(ClientTest, ResendsTheQueryWithAPayloadOfItsOwnEachTime) {
@@ -140,7 +143,7 @@ TEST_F(ClientTest, ResendsTheQueryWithAPayloadOfItsOwnEachTime) {
   ASSERT_EQ(queries.size(), 3u);
   EXPECT_NE(queries[0].payload, queries[1].payload);
   EXPECT_NE(queries[1].payload, queries[2].payload);
-  EXPECT_EQ(recorder.answers.size(), 3u);  // the answer to every one of them
+  EXPECT_EQ(recorder.answers.size(), 1u);  // the answers to the resends are repeats
 }
 
 TEST_F(ClientTest, AnAnswerWithoutNameHasNoNamePointer) {

@@ -5,6 +5,7 @@
 
 #include "EngineCommandLine.h"
 #include "EnumPacket.h"
+#include "GameSession.h"
 #include "StandInResponder.h"
 
 TEST(EngineCommandLine, ReadsBothFormsAsTheLauncherComposesThem) {
@@ -78,6 +79,9 @@ TEST(StandInGuid, GameGuidTextGivesItsWireBytes) {
   const uint8_t expected[16] = {0x8B, 0xFA, 0x18, 0x02, 0x5B, 0x51, 0xF2, 0x4B,
                                 0x9A, 0x5F, 0x2F, 0x07, 0x9D, 0x17, 0x59, 0xF3};
   EXPECT_EQ(std::memcmp(bytes, expected, 16), 0);
+  uint8_t named[16];
+  GuidWireBytes(GAME_APP_GUID, named);
+  EXPECT_EQ(std::memcmp(named, expected, 16), 0) << "the named constant is the game's GUID";
   EXPECT_EQ(FormatGuidText(bytes), "{0218FA8B-515B-4BF2-9A5F-2F079D1759F3}");
   EXPECT_TRUE(ParseGuidText("0218fa8b-515b-4bf2-9a5f-2f079d1759f3", bytes));
   EXPECT_FALSE(ParseGuidText("{0218FA8B-515B-4BF2-9A5F-2F079D1759F}", bytes));
@@ -91,11 +95,11 @@ struct ResponderTest : ::testing::Test {
   StandInSession session;
   uint8_t other[16] = {1, 2, 3};
   void SetUp() override {
-    ParseGuidText("{0218FA8B-515B-4BF2-9A5F-2F079D1759F3}", session.applicationGuid);
+    GuidWireBytes(GAME_APP_GUID, session.applicationGuid);
     for (int i = 0; i < 16; ++i) session.instanceGuid[i] = uint8_t(0xA0 + i);
     session.sessionName = Utf16LeWithTerminator(u"testmap");
     session.gameDescription = "Deathmatch/ffire=100";
-    session.flags = 0x41;
+    session.flags = GAME_SESSION_FLAGS;
     session.maxPlayers = 32;
     session.currentPlayers = 2;
   }
