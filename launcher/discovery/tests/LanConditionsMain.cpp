@@ -1,0 +1,43 @@
+// lan-conditions [--runs N] [--command "PROGRAM"]: measures the search on each LAN condition of
+// LanConditionTable.h, each run in a network and mount namespace of its own, and prints a
+// table of medians. With --command the search is that program's (drifter-scan's output form,
+// e.g. the Windows drifter-scan under Wine); its whole run is timed then. Needs root.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LanConditionTable.h"
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  std::string command;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc) command = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--runs N] [--command PROGRAM]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::printf("| condition | servers answering | listed | named | dotted | joinable | other records | flood sent | search took (median of %d) | peak memory |\n|---|---|---|---|---|---|---|---|---|---|\n", runs);
+  for (const LanCondition& c : LAN_CONDITIONS) {
+    std::vector<LanOutcome> outcomes;
+    for (int r = 0; r < runs; ++r) outcomes.push_back(RunLanCondition(c, command));
+    if (!outcomes[0].ran) {
+      std::printf("| %s | %s |\n", c.what, outcomes[0].error.c_str());
+      continue;
+    }
+    std::sort(outcomes.begin(), outcomes.end(), [](const LanOutcome& a, const LanOutcome& b) { return a.seconds < b.seconds; });
+    const LanOutcome& m = outcomes[outcomes.size() / 2];
+    int worstListed = c.servers;
+    for (const LanOutcome& o : outcomes) worstListed = std::min(worstListed, o.listed);
+    std::printf("| %s | %d | %d (worst %d) | %d | %d | %d | %d | %ld | %.2f s | %ld MB |\n", c.what, c.servers,
+                m.listed, worstListed, m.named, m.dotted, m.joinable, m.records - m.listed, m.floodSent, m.seconds,
+                m.peakKb / 1024);
+    std::fflush(stdout);
+  }
+  return 0;
+}
