@@ -1,3 +1,12 @@
+// Winsock 2 before any header that brings windows.h (the SDK's dplay8.h does).
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#endif
+
 #include "HostList.h"
 
 #include <atomic>
@@ -10,14 +19,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-
-#if defined(_WIN32)
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#endif
 
 #include "GameType.h"
 #include "LocalDomainSuffix.h"

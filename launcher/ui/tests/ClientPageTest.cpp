@@ -288,4 +288,24 @@ TEST_F(ClientPageWindow, JoinWithoutASelectedRowStartsNothing)
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 
+// A server whose map name goes beyond ASCII is listed and joined by that name, whatever locale
+// the environment names: the launcher's narrow text is UTF-8 on Linux.
+TEST_F(ClientPageWindow, AServerWithAUtf8NameIsListedAndJoined)
+{
+    const std::string level = "Z\xC3\xBCrich-\xC3\x98_\xE6\x9D\xB1\xE4\xBA\xAC";  // Zürich-Ø_東京
+    standIns.Host(" -ltx user_net.ltx -external -start Server(" + level + "/Deathmatch/ffire=100) client(localhost)");
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_EQ(client().m_listHosts.GetItemText(0, 1), level);
+    standIns.WaitForLines(1);
+    const std::size_t before = standIns.RecordedLines().size();
+
+    ClickListRow(client().m_listHosts, 0);
+    ASSERT_TRUE(Enabled(client().m_btnJoin));
+    Click(client().m_btnJoin);
+    ASSERT_TRUE(standIns.WaitForLines(before + 1));
+    EXPECT_EQ(standIns.RecordedLines().back(),
+              "qx_3da.exe  -ltx user_net.ltx -external -start Server(" + level + "/deathmatch) client(localhost)");
+}
+
 }  // namespace

@@ -208,4 +208,22 @@ TEST(ClientPageApartment, IsHeldForThePagesLifetime)
     EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
 }
 
+// A server whose map name goes beyond ASCII is listed and joined by that name: the launcher's
+// narrow text is the ANSI code page (1252 under the tests' Wine), which holds these letters.
+TEST_F(ClientPage, AServerWithANameBeyondAsciiIsListedAndJoined)
+{
+    const std::string level = "Z\xFCrich-\xD8";  // Zürich-Ø in code page 1252
+    standIns.Host(" -ltx user_net.ltx -external -start Server(" + level + "/Deathmatch/ffire=100) client(localhost)");
+    ASSERT_TRUE(standIns.WaitForLines(1));  // the hosting stand-in's own line
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_EQ(Rows(client().m_listHosts)[0][1], level);
+    ClickListRow(client().m_listHosts, 0);
+    ASSERT_TRUE(Enabled(client().m_btnJoin));
+    Click(client().m_btnJoin);
+    ASSERT_TRUE(standIns.WaitForLines(2));
+    EXPECT_EQ(standIns.RecordedLines().back(),
+              "qx_3da.exe  -ltx user_net.ltx -external -start Server(" + level + "/deathmatch) client(localhost)");
+}
+
 }  // namespace
