@@ -221,9 +221,10 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     WSAStartup(MAKEWORD(1, 1), &data);
     const unsigned char loopback[4] = {127, 0, 0, 1};
     const hostent* host = gethostbyaddr(reinterpret_cast<const char*>(loopback), 4, AF_INET);
-    ASSERT_NE(host, nullptr);
+    // Without a reverse entry the launcher names the server by its dotted address.
+    const std::string hostName = host != nullptr ? host->h_name : "127.0.0.1";
     const std::string expected = std::string("qx_3da.exe -i  -ltx user_net.ltx -external -start Server(") + map +
-                                 "/deathmatch) client(" + host->h_name + "/name=Player1)\n";
+                                 "/deathmatch) client(" + hostName + "/name=Player1)\n";
     struct Wait {
         std::string log;
         std::size_t size;
