@@ -1,6 +1,7 @@
 #include "UdpSocket.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #ifdef _WIN32
@@ -136,6 +137,10 @@ bool UdpSocket::OpenAt(const Ipv4Endpoint& local, bool broadcast, bool shareable
     closeHandle(intptr_t(s));
     return false;
   }
+#ifdef _WIN32
+  u_long nonBlocking = 1;  // Receive reads without waiting first
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+#endif
   m_handle = intptr_t(s);
   return true;
 }
@@ -163,7 +168,44 @@ bool UdpSocket::SendTo(const Ipv4Endpoint& to, const uint8_t* data, size_t size)
                 reinterpret_cast<sockaddr*>(&at), sizeof at) == long(size);
 }
 
+// Reads one datagram without waiting. Sets none when nothing is waiting; otherwise returns
+// its size, or -1 for one that is not to be handed on.
+static long readOne(intptr_t handle, uint8_t* buffer, size_t capacity, Ipv4Endpoint& from, bool& none) {
+  sockaddr_in sender{};
+  socklen_t senderSize = sizeof sender;
+  none = false;
+#ifdef _WIN32
+  // The socket is non-blocking (OpenAt).
+  int got = recvfrom(SOCKET(handle), reinterpret_cast<char*>(buffer), int(capacity), 0,
+                     reinterpret_cast<sockaddr*>(&sender), &senderSize);
+  // WSAEMSGSIZE: the datagram did not fit and was cut; WSAECONNRESET: an ICMP error for an
+  // earlier send. Neither is a datagram to hand on.
+  if (got < 0) {
+    none = WSAGetLastError() == WSAEWOULDBLOCK;
+    return -1;
+  }
+#else
+  // MSG_TRUNC makes the result the datagram's real size, so a cut one can be told apart.
+  ssize_t got = recvfrom(int(handle), buffer, capacity, MSG_TRUNC | MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&sender), &senderSize);
+  if (got < 0) {
+    none = errno == EAGAIN || errno == EWOULDBLOCK;
+    return -1;
+  }
+  if (size_t(got) > capacity) return -1;
+#endif
+  if (sender.sin_family != AF_INET) return -1;
+  from.address = ntohl(sender.sin_addr.s_addr);
+  from.port = ntohs(sender.sin_port);
+  return long(got);
+}
+
+// A datagram already waiting is read at once: under a flood the wait costs a call per datagram
+// (under Wine a trip to the wineserver each), which is what limits how fast answers are read.
 long UdpSocket::Receive(uint8_t* buffer, size_t capacity, Ipv4Endpoint& from, int timeoutMs) {
+  bool none = false;
+  long got = readOne(m_handle, buffer, capacity, from, none);
+  if (!none || timeoutMs <= 0) return got;
 #ifdef _WIN32
   fd_set readable;
   FD_ZERO(&readable);
@@ -174,22 +216,5 @@ long UdpSocket::Receive(uint8_t* buffer, size_t capacity, Ipv4Endpoint& from, in
   pollfd waiting{int(m_handle), POLLIN, 0};
   if (poll(&waiting, 1, timeoutMs) != 1 || !(waiting.revents & POLLIN)) return -1;
 #endif
-  sockaddr_in sender{};
-  socklen_t senderSize = sizeof sender;
-#ifdef _WIN32
-  int got = recvfrom(SOCKET(m_handle), reinterpret_cast<char*>(buffer), int(capacity), 0,
-                     reinterpret_cast<sockaddr*>(&sender), &senderSize);
-  // WSAEMSGSIZE: the datagram did not fit and was cut; WSAECONNRESET: an ICMP error for an
-  // earlier send. Neither is a datagram to hand on.
-  if (got < 0) return -1;
-#else
-  // MSG_TRUNC makes the result the datagram's real size, so a cut one can be told apart.
-  ssize_t got = recvfrom(int(m_handle), buffer, capacity, MSG_TRUNC,
-                         reinterpret_cast<sockaddr*>(&sender), &senderSize);
-  if (got < 0 || size_t(got) > capacity) return -1;
-#endif
-  if (sender.sin_family != AF_INET) return -1;
-  from.address = ntohl(sender.sin_addr.s_addr);
-  from.port = ntohs(sender.sin_port);
-  return long(got);
+  return readOne(m_handle, buffer, capacity, from, none);
 }

@@ -47,8 +47,9 @@ public:
 
   bool SendTo(const Ipv4Endpoint& to, const uint8_t* data, size_t size);
 
-  // Waits at most timeoutMs for one datagram. Returns its size, or -1 when nothing came.
-  // Datagrams larger than the buffer are discarded, never returned cut short.
+  // Waits at most timeoutMs for one datagram (0: takes only one already waiting). Returns its
+  // size, or -1 when nothing came. Datagrams larger than the buffer are discarded, never
+  // returned cut short.
   long Receive(uint8_t* buffer, size_t capacity, Ipv4Endpoint& from, int timeoutMs);
 
 private:

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -358,7 +359,7 @@ LanOutcome Deserialise(const std::string& text) {
 
 }  // namespace
 
-LanOutcome RunLanCondition(const LanCondition& condition, const std::string& command) {
+LanOutcome RunLanCondition(const LanCondition& condition, const SearchCommand& command) {
   LanOutcome outcome;
   if (geteuid() != 0) {
     outcome.error = "namespaces need root";
@@ -383,9 +384,11 @@ LanOutcome RunLanCondition(const LanCondition& condition, const std::string& com
         o.error = "the LAN could not be set up";
       } else {
         SetLocalDomainSuffix("");
+        if (!command.prepare.empty()) (void)!std::system(command.prepare.c_str());
         const Clock::time_point start = Clock::now();
-        const std::vector<Row> rows = command.empty() ? SearchHere() : SearchBy(command);
+        const std::vector<Row> rows = command.run.empty() ? SearchHere() : SearchBy(command.run);
         o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!command.cleanup.empty()) (void)!std::system(command.cleanup.c_str());
         Count(condition, rows, o);
         o.floodSent = lan.floodSent();
         rusage usage{};

@@ -36,7 +36,12 @@ struct LanOutcome {
   std::string firstLevel, firstName;  // the first server's row as listed
 };
 
-// Runs one search in a fresh namespace (a forked child) and reports what it listed. With a
-// command, the search is that program's instead (e.g. the Windows drifter-scan under Wine),
-// read from its rows; seconds is then its whole run.
-LanOutcome RunLanCondition(const LanCondition& condition, const std::string& command = "");
+// Another program that makes the search (e.g. the Windows drifter-scan under Wine), read from
+// its rows; seconds is then its whole run. prepare runs before it and cleanup after it, in the
+// same namespace, untimed (under Wine: start the wineserver there, and end it).
+struct SearchCommand {
+  std::string prepare, run, cleanup;
+};
+
+// Runs one search in a fresh namespace (a forked child) and reports what it listed.
+LanOutcome RunLanCondition(const LanCondition& condition, const SearchCommand& command = {});

@@ -1,7 +1,10 @@
-// lan-conditions [--runs N] [--command "PROGRAM"]: measures the search on each LAN condition of
-// LanConditionTable.h, each run in a network and mount namespace of its own, and prints a
-// table of medians. With --command the search is that program's (drifter-scan's output form,
-// e.g. the Windows drifter-scan under Wine); its whole run is timed then. Needs root.
+// lan-conditions [--runs N] [--prepare CMD] [--command CMD] [--cleanup CMD]: measures the search
+// on each LAN condition of LanConditionTable.h, each run in a network and mount namespace of
+// its own, and prints a table of medians. With --command the search is that program's
+// (drifter-scan's output form, e.g. the Windows drifter-scan under Wine) and its whole run is
+// timed; --prepare and --cleanup run untimed before and after it in the same namespace
+// (scripts/measure-lan-wine uses them for the wineserver). --rate N measures only the floods of
+// small datagrams, at N a second. Needs root.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +16,25 @@
 
 int main(int argc, char** argv) {
   int runs = 3;
-  std::string command;
+  SearchCommand command;
+  int rate = 0;  // another rate for the floods of small datagrams, to find where a build gives way
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc) command = argv[++i];
+    else if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc) command.run = argv[++i];
+    else if (std::strcmp(argv[i], "--prepare") == 0 && i + 1 < argc) command.prepare = argv[++i];
+    else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) rate = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--cleanup") == 0 && i + 1 < argc) command.cleanup = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--command PROGRAM]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--prepare CMD] [--command CMD] [--cleanup CMD] [--rate N]\n", argv[0]);
       return 2;
     }
   }
   std::printf("| condition | servers answering | listed | named | dotted | joinable | other records | flood sent | search took (median of %d) | peak memory |\n|---|---|---|---|---|---|---|---|---|---|\n", runs);
-  for (const LanCondition& c : LAN_CONDITIONS) {
+  for (LanCondition c : LAN_CONDITIONS) {
+    if (rate > 0) {
+      if (c.flood == Flood::NONE || c.flood == Flood::BIG_ANSWERS) continue;
+      c.floodPerSecond = rate;
+    }
     std::vector<LanOutcome> outcomes;
     for (int r = 0; r < runs; ++r) outcomes.push_back(RunLanCondition(c, command));
     if (!outcomes[0].ran) {
