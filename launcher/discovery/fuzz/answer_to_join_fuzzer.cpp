@@ -13,6 +13,7 @@
 
 #include "ClientPageModel.h"
 #include "EnumPacket.h"
+#include "FakeAddress.h"
 #include "HostList.h"
 #include "LocalDomainSuffix.h"
 #include "StartEngine.h"
@@ -30,34 +31,6 @@ bool Lookup(const uint8_t*, char* name, size_t size) {
 }
 
 void Record(const char* line) { g_lines.push_back(line); }
-
-// The sender as the client describes it: a URL with its dotted IPv4 address.
-class Sender final : public IDirectPlay8Address {
- public:
-  explicit Sender(std::string url) : m_url(std::move(url)) {}
-  uint32_t AddRef() override { return ++m_refs; }
-  uint32_t Release() override {
-    const uint32_t left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT Duplicate(IDirectPlay8Address** out) override {
-    *out = new Sender(m_url);
-    return DPN_OK;
-  }
-  HRESULT GetURLA(char* url, uint32_t* chars) override {
-    if (*chars < m_url.size() + 1) return DPNERR_BUFFERTOOSMALL;
-    std::memcpy(url, m_url.c_str(), m_url.size() + 1);
-    return DPN_OK;
-  }
-  HRESULT SetSP(const GUID*) override { return DPN_OK; }
-  HRESULT AddComponent(const DPWCHAR*, const void*, uint32_t, uint32_t) override { return DPN_OK; }
-
- private:
-  ~Sender() override = default;
-  std::string m_url;
-  uint32_t m_refs = 1;
-};
 
 std::vector<DPWCHAR> TextOf(const ByteSpan& bytes) {
   std::vector<DPWCHAR> text(bytes.size / 2 + 1, 0);
@@ -114,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   response.pvApplicationReservedData = r.applicationReservedData.data;
   response.dwApplicationReservedDataSize = uint32_t(r.applicationReservedData.size);
-  Sender* sender = new Sender("x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;hostname=10.0.0." +
+  // The sender as the client describes it: a URL with its dotted IPv4 address.
+  FakeAddress* sender = new FakeAddress("x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;hostname=10.0.0." +
                               std::to_string(r.payload & 0xFF) + ";port=5445");
   response.pAddressSender = sender;
 
