@@ -149,7 +149,7 @@ void RunLookups(std::shared_ptr<LookupBatch> batch) {
 }
 
 // Queues the lookup of a record's address, or joins the one already queued for it, and
-// starts another thread when lookups wait and the cap allows. A lookup that gets no thread
+// starts another thread when the lookups outnumber the threads and the cap allows. A lookup that gets no thread
 // before the search is awaited leaves its records with the dotted address.
 void StartLookup(const std::shared_ptr<LookupBatch>& batch, size_t index, const uint8_t address[4],
                  ReverseLookupFn lookup) {
@@ -167,8 +167,10 @@ void StartLookup(const std::shared_ptr<LookupBatch>& batch, size_t index, const 
       job->lookup = lookup;
     }
     batch->records.emplace_back(index, job);
-    const size_t waiting = batch->lookups.size() - batch->next;
-    if (static_cast<size_t>(batch->threads) < waiting) {
+    // A thread that has taken a lookup is held by it until the name server answers, so every
+    // lookup not yet finished needs a thread of its own, up to the cap.
+    const size_t unfinished = batch->lookups.size() - batch->finished;
+    if (static_cast<size_t>(batch->threads) < unfinished) {
       if (g_lookupThreads.fetch_add(1) < MAX_LOOKUP_THREADS) {
         ++batch->threads;
         start = true;
