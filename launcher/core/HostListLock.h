@@ -22,7 +22,6 @@ class HostListLock {
 
   void lock() { EnterCriticalSection(&m_section); }
   void unlock() { LeaveCriticalSection(&m_section); }
-  bool try_lock() { return TryEnterCriticalSection(&m_section) != 0; }
 
  private:
   CRITICAL_SECTION m_section;

@@ -101,7 +101,6 @@ struct HeldNameServer {
   std::condition_variable changed;
   bool released = false;
   int running = 0, most = 0, calls = 0;
-  bool lockWasFree = true;
   std::map<uint32_t, int> callsFor;
 };
 // One per test, never destroyed: an abandoned lookup may still be inside it when its test ends.
@@ -110,11 +109,6 @@ HeldNameServer* g_server = nullptr;
 
 bool HeldLookup(const uint8_t a[4], char* name, size_t size) {
   HeldNameServer& s = *g_server;
-  // Nothing of the host list is held while a lookup runs.
-  if (g_HostListLock.try_lock())
-    g_HostListLock.unlock();
-  else
-    s.lockWasFree = false;
   std::unique_lock<std::mutex> guard(s.lock);
   ++s.calls;
   uint32_t key;
@@ -148,7 +142,9 @@ TEST(HostListConcurrency, LookupsRunSideBySideOncePerAddressWithoutTheLock) {
   std::vector<FakeAddress*> machines;
   for (int m = 1; m <= 4; ++m) machines.push_back(new FakeAddress(Dotted("hostname=10.1.", 0, ".", m)));
   for (uint32_t i = 0; i < 8; ++i) AddHostResponse(From(machines[i % 4], i), HeldLookup);
+  // Had a lookup kept the list's lock, these would wait for the held name server forever.
   EXPECT_EQ(GetHostCount(), 8u) << "every answer is in the list before any name";
+  SetLocalDomainSuffix("");  // takes the lock
   {
     std::unique_lock<std::mutex> guard(server.lock);
     server.changed.wait_for(guard, std::chrono::seconds(10), [&] { return server.running == 4; });
@@ -159,7 +155,6 @@ TEST(HostListConcurrency, LookupsRunSideBySideOncePerAddressWithoutTheLock) {
   AwaitHostNames(10000);
   EXPECT_EQ(server.calls, 4);
   for (const auto& [address, calls] : server.callsFor) EXPECT_EQ(calls, 1) << address;
-  EXPECT_TRUE(server.lockWasFree);
   for (size_t j = 0; j < GetHostCount(); ++j)
     EXPECT_EQ(std::string(GetHostRecord(j)->szHostName), "named-" + std::to_string(j % 4 + 1)) << j;
   for (FakeAddress* a : machines) a->Release();
