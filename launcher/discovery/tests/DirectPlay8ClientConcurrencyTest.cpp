@@ -59,7 +59,14 @@ TEST(ClientFlood, EveryOneOfHundredsOfServersIsDelivered) {
   }
   std::map<uint32_t, std::string> firstSender;
   for (const SeenAnswer& a : recorder.answers) firstSender.emplace(instanceOf(a), a.senderUrl);
+#ifdef _WIN32
+  // Wine binds addresses that no interface carries as 0.0.0.0, so every server answers from
+  // 127.0.0.1: one sender, held to its bound. (lan-conditions measures 200 servers on
+  // addresses of their own under Wine.)
+  ASSERT_EQ(firstSender.size(), ENUM_MAX_SESSIONS_PER_SENDER);
+#else
   ASSERT_EQ(firstSender.size(), size_t(SERVERS));
+#endif
   for (const auto& [i, url] : firstSender) {
     std::string port = ";port=" + std::to_string(servers[i]->LocalPort());
     EXPECT_EQ(url.compare(url.size() - port.size(), port.size(), port), 0) << url;
