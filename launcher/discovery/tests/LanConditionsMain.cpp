@@ -45,9 +45,12 @@ int main(int argc, char** argv) {
     const LanOutcome& m = outcomes[outcomes.size() / 2];
     int worstListed = c.servers;
     for (const LanOutcome& o : outcomes) worstListed = std::min(worstListed, o.listed);
-    std::printf("| %s | %d | %d (worst %d) | %d | %d | %d | %d | %ld | %.2f s | %ld MB |\n", c.what, c.servers,
+    const std::string what = rate > 0 ? std::string(c.what) + " (here at " + std::to_string(rate) + "/s)" : c.what;
+    // The peak memory is this program's own search; another program's is not seen from here.
+    const std::string memory = command.run.empty() ? std::to_string(m.peakKb / 1024) + " MB" : "-";
+    std::printf("| %s | %d | %d (worst %d) | %d | %d | %d | %d | %ld | %.2f s | %s |\n", what.c_str(), c.servers,
                 m.listed, worstListed, m.named, m.dotted, m.joinable, m.records - m.listed, m.floodSent, m.seconds,
-                m.peakKb / 1024);
+                memory.c_str());
     std::fflush(stdout);
   }
   return 0;
