@@ -96,6 +96,7 @@ class EndWith {
 #ifdef _WIN32
     return m_process == nullptr || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
 #else
+    // An ended process counts once its parent has collected it (a shell does at once).
     return kill(pid_t(m_pid), 0) != 0 && errno == ESRCH;
 #endif
   }
