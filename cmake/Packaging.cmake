@@ -5,6 +5,10 @@
 #   Windows  Drifter_net-VERSION-win32.zip with Drifter_net.exe, the two DLLs and the example
 #            map list, to unpack into the engine's folder.
 # The stand-in engine is in none of them.
+if(BUILD_TESTING)
+  add_subdirectory(packaging/tests)
+endif()
+
 set(CPACK_PACKAGE_NAME drifter)
 set(CPACK_PACKAGE_VENDOR "The Drifter developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -30,6 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # everyone's C and C++ runtime); the libraries' packages say what their SONAMEs need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")  # the interface only grows within a SONAME
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${component} COMPONENT)
   set(CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME ${DRIFTER_PACKAGE_${component}})
