@@ -30,8 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies from the programs' and libraries' own links (the launcher's wxWidgets and GTK,
-# everyone's C and C++ runtime); the libraries' packages say what their SONAMEs need.
+# Dependencies from what the programs and libraries link (the launcher's wxWidgets, everyone's
+# C and C++ runtime); the library packages' shlibs files give the packages built against them
+# their dependency in turn.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")  # the interface only grows within a SONAME
@@ -43,7 +44,8 @@ endforeach()
 # Section net, not games: Debian keeps that section for programs in /usr/games, and the
 # launcher is not the game but its network front end.
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_SECTION net)
-# The engine is often a Windows program, which the launcher starts through wine.
+# The engine is a Windows program, which the launcher starts through wine; only recommended,
+# since a native engine needs no wine.
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_RECOMMENDS wine)
 set(CPACK_DEBIAN_LAUNCHER_DESCRIPTION "launcher for the engine's local-network multiplayer games
 Drifter_net hosts a game on the local network, or finds the games that run
