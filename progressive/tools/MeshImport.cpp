@@ -135,7 +135,7 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error) 
     const aiScene* scene = importer.ReadFile(
         path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
     if (!scene || !scene->mRootNode) {
-        *error = std::string("not a mesh file Assimp can read (") + importer.GetErrorString() + ")";
+        *error = std::string("Assimp cannot read it as a mesh: ") + importer.GetErrorString();
         return false;
     }
     for (unsigned k = 0; k < scene->mNumMeshes; ++k)

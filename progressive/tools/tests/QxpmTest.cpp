@@ -251,7 +251,7 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
     };
     const Case kCases[] = {
         {"convert " + d + "/missing.obj", 1, {"missing.obj: error: cannot open the file: No such file"}},
-        {"convert " + d + "/notes.xyz", 1, {"notes.xyz: error: not a mesh file Assimp can read"}},
+        {"convert " + d + "/notes.xyz", 1, {"notes.xyz: error: Assimp cannot read it as a mesh: "}},
         {"convert " + kRepoMeshes + "/polygon_mesh.off", 1,
          {"16344 vertices and 96735 index entries", "at most 65536 of each"}},
         {"convert " + kMeshes + "/homer-corners.stl --min-vertex-count 1000 --max-keep-ratio 0.5", 1,
@@ -259,7 +259,7 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
         {"convert " + d + "/fan.obj --border-angle 179", 1, {"more than 255", "300"}},
         {"convert " + d + "/tetra.obj", 1, {"only 4 triangles", "32 triangles or more"}},
         {"convert " + kMeshes + "/homer-corners.stl --uv-count 2", 1, {"--uv-count 2: the mesh has 1 texture pair"}},
-        {"render " + d + "/notes.xyz -o " + d + "/x.png", 1, {"not a mesh file"}},
+        {"render " + d + "/notes.xyz -o " + d + "/x.png", 1, {"Assimp cannot read it as a mesh"}},
         {"info " + kMeshes + "/homer-corners.stl", 1, {"not a .qxpm file"}},
         {"convert " + kMeshes + "/homer-corners.stl --levels 10,abc", 2, {"\"abc\" is neither"}},
         {"convert " + kMeshes + "/homer-corners.stl --levels 120%", 2, {"\"120%\" is neither"}},
@@ -271,13 +271,9 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
-        const Outcome run = Qx(c.args + " --out " + d);
-        if (c.args.rfind("convert ", 0) != 0) {  // only convert takes --out: run the others as given
-            const Outcome plain = Qx(c.args);
-            EXPECT_EQ(plain.exit_code, c.exit_code) << plain.err;
-            for (const std::string& s : c.says) EXPECT_NE(plain.err.find(s), std::string::npos) << plain.err;
-            continue;
-        }
+        // Conversions write into the test's folder; the other commands take no --out.
+        const bool convert = c.args.rfind("convert", 0) == 0;
+        const Outcome run = Qx(convert ? c.args + " --out " + d : c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         for (const std::string& s : c.says) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
     }
