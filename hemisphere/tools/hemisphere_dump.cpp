@@ -87,7 +87,7 @@ static int DrawSvg(const char* path, float aboveWeight) {
     std::fprintf(stderr, "hemisphere-dump: qxHemisphere.dll or its export was not found\n");
     return 1;
   }
-  FILE* svg = std::fopen(path, "w");
+  FILE* svg = std::fopen(path, "wb");  // the same bytes on every system
   if (!svg) {
     std::fprintf(stderr, "hemisphere-dump: cannot write %s: %s\n", path, std::strerror(errno));
     return 1;

@@ -118,19 +118,20 @@ struct FormatCase {
     std::string file;
     uint32_t welded_vertices;
     uint32_t triangles;
+    bool indexed;  // the file lists each vertex once: welding keeps its numbering
 };
 
 // One real mesh per format, welded to the vertex counts their sources have: the STL's three
 // corners per triangle weld into the 1200 shared vertices; the textured ones keep the 22
 // corners on the seam twice, also when the seam runs across the GLB's two meshes.
 const FormatCase kFormats[] = {
-    {kRepoMeshes + "/homer.off", 4930, 9856},
-    {kMeshes + "/homer-ascii.ply", 1200, 2396},
-    {kMeshes + "/homer-binary.ply", 1200, 2396},
-    {kMeshes + "/homer-corners.stl", 1200, 2396},
-    {kMeshes + "/homer-separate.gltf", 1200, 2396},
-    {kMeshes + "/homer-uv.obj", 1222, 2396},
-    {kMeshes + "/homer-uv-parts.glb", 1222, 2396},
+    {kRepoMeshes + "/homer.off", 4930, 9856, true},
+    {kMeshes + "/homer-ascii.ply", 1200, 2396, true},
+    {kMeshes + "/homer-binary.ply", 1200, 2396, true},
+    {kMeshes + "/homer-corners.stl", 1200, 2396, false},
+    {kMeshes + "/homer-separate.gltf", 1200, 2396, true},
+    {kMeshes + "/homer-uv.obj", 1222, 2396, false},
+    {kMeshes + "/homer-uv-parts.glb", 1222, 2396, false},
 };
 
 TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked) {
@@ -151,6 +152,17 @@ TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked) {
         std::string error;
         ASSERT_TRUE(ReadQxpm((dir_ / "out" / (name + ".qxpm")).string(), &pm, &error)) << error;
         ASSERT_EQ(pm.VertexCount(), c.welded_vertices);
+        if (c.indexed) {
+            // The permutation maps the file's vertex i to its new number.
+            Assimp::Importer importer;
+            const aiMesh* m = importer.ReadFile(c.file, 0)->mMeshes[0];
+            ASSERT_EQ(m->mNumVertices, c.welded_vertices);
+            for (uint32_t i = 0; i < m->mNumVertices; ++i) {
+                const float* p = &pm.positions[3 * pm.permutation[i]];
+                ASSERT_TRUE(p[0] == m->mVertices[i].x && p[1] == m->mVertices[i].y && p[2] == m->mVertices[i].z)
+                    << "vertex " << i;
+            }
+        }
         const uint32_t coarsest = pm.CoarsestVertexCount();
         const std::set<Position> input = InputPositions(c.file);
         const uint32_t asked[] = {c.welded_vertices, 600, (c.welded_vertices + 2) / 4, std::max(coarsest, 3u)};
