@@ -16,7 +16,7 @@ struct Image {
 
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 
-// Text in a built-in 5 x 7 pixel font, each font pixel drawn as scale x scale pixels, with
+// Text in a built-in 5 x 7 pixel font (tails one row lower), each font pixel drawn as scale x scale pixels, with
 // (x, y) the top left corner. Digits, lower-case letters (upper case draws as lower case),
 // blank and , . % ( ) : - / = ; anything else draws as a blank.
 void DrawText(Image* image, int x, int y, const std::string& text, int scale, const uint8_t color[3]);
