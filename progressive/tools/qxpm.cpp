@@ -85,18 +85,19 @@ int TakeCommonFlag(int argc, char** argv, int* i, std::vector<LevelRequest>* lev
 int Convert(int argc, char** argv) {
     ConvertOptions options;
     std::vector<std::string> files;
-    long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+    long jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     for (int i = 2; i < argc; ++i) {
         std::string error;
         const int taken = TakeCommonFlag(argc, argv, &i, &options.levels, &options.flags, &error);
         if (taken < 0) return Usage(error);
         if (taken) continue;
         const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) {
+        if ((arg == "--out" || arg == "--jobs") && i + 1 == argc) return Usage(arg + " needs a value");
+        if (arg == "--out") {
             options.out_dir = argv[++i];
         } else if (arg == "--ply") {
             options.format = LevelFormat::Ply;
-        } else if (arg == "--jobs" && i + 1 < argc) {
+        } else if (arg == "--jobs") {
             char* end;
             jobs = std::strtol(argv[++i], &end, 10);
             if (*end || jobs < 1 || jobs > 256) return Usage("--jobs needs a number from 1 to 256");
@@ -195,20 +196,22 @@ int Render(int argc, char** argv) {
         if (taken) continue;
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "-o" && has_value) {
+        const bool takes_value = arg == "-o" || arg == "--size" || arg == "--up" || arg == "--turn" || arg == "--tilt";
+        if (takes_value && !has_value) return Usage(arg + " needs a value");
+        if (arg == "-o") {
             output = argv[++i];
-        } else if (arg == "--size" && has_value) {
+        } else if (arg == "--size") {
             unsigned w = 0, h = 0;
             char extra;
             if (std::sscanf(argv[++i], "%ux%u%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 4096 || h > 4096)
                 return Usage("--size needs WIDTHxHEIGHT, each from 64 to 4096");
             view.panel_width = w;
             view.panel_height = h;
-        } else if (arg == "--up" && has_value) {
+        } else if (arg == "--up") {
             const std::string up = argv[++i];
             if (up != "x" && up != "y" && up != "z") return Usage("--up needs x, y or z");
             view.up = up[0];
-        } else if ((arg == "--turn" || arg == "--tilt") && has_value) {
+        } else if (arg == "--turn" || arg == "--tilt") {
             char* end;
             const float degrees = std::strtof(argv[++i], &end);
             if (*end || !std::isfinite(degrees)) return Usage(arg + " needs a number of degrees");
