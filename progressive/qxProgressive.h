@@ -34,7 +34,9 @@
 #endif
 
 /* The records are plain structures. In C++ their copy assignment (the implicit one) copies
- * every field and returns the assigned record; a copied PM_Result points to the same arrays. */
+ * every field and returns the assigned record; a copied PM_Result points to the same arrays.
+ * qxProgressive.dll also exports the members (the three assignments and P_UV::dist) for
+ * Windows callers whose own header imports the classes; this header keeps them inline. */
 
 /* One texture-coordinate pair. */
 typedef struct P_UV {

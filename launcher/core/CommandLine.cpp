@@ -65,14 +65,10 @@ std::string ComposeClientCommandLine(const char* level, const char* hostName,
 
 bool IsSafeServerText(const char* text) {
   if (text == nullptr) return true;
-  // Blanks and control bytes would start a new argument, "/" a new option piece, "(" and ")"
-  // would end the Server(...) or client(...) part, and quotes and backslashes change how the
-  // line is split into arguments. Only the characters of ordinary map and host names pass.
+  // What each refused byte would do to the line is listed beside the declaration.
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     unsigned char c = *p;
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-' || c == '.' || c >= 0x80;
-    if (!ok) return false;
+    if (c <= ' ' || c == '"' || c == '\\' || c == '/' || c == '(' || c == ')') return false;
   }
   return true;
 }

@@ -41,6 +41,18 @@ std::string ComposeClientCommandLine(const char* level, const char* hostName,
                                      const LauncherOptions& options);
 
 // True when a text received from a server can stand inside Server(...) or client(...)
-// without changing the line's structure: only ASCII letters, digits, "_", "-", "." and
-// bytes from 128 up (letters of the narrow code page). The empty text is safe.
+// without changing the line's structure. Refused are exactly these bytes:
+//   blank and the other control bytes 1 to 31: the Linux start splits the line into
+//       arguments at every blank, Windows programs split theirs at blanks and tabs, and a
+//       line break or another control byte has no place in a command line;
+//   "  groups blanks into one argument for Windows programs (and wine quotes an argument
+//       that holds one before it hands it to a Windows program);
+//   \  escapes a following quote for Windows programs, and separates folders there as "/"
+//       does, so a level name could reach outside the engine's level folder;
+//   /  starts an option piece inside Server(...) and client(...);
+//   ( and )  open and end the Server(...) and client(...) parts.
+// Everything else passes. No shell reads the line (WinExec and the Linux start run the
+// program directly), so % ^ & | < > ; ` $ are plain bytes; "=" starts no option, since
+// every option piece begins with the refused "/"; DEL, ! + ' ~ ? , and the bytes from 128
+// up (letters of the narrow code page) are text. The empty text is safe.
 bool IsSafeServerText(const char* text);

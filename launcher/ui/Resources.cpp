@@ -35,7 +35,7 @@ static const AfxDialogControl gameTypeControls[] = {
     {"Dedicated", IDC_CHK_DEDICATED, "Button", CHILD | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 10, 95, 48, 10},
 };
 
-#define DIGITS (CHILD | ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP)
+#define DIGITS (CHILD | ES_NUMBER | WS_BORDER | WS_TABSTOP)
 
 static const AfxDialogControl gameOptionsControls[] = {
     {"", IDC_EDIT_FRAG_LIMIT, "Edit", DIGITS, 77, 7, 39, 12},

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "EngineCapture.h"
+#include "EngineCommandLine.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -158,42 +165,93 @@ TEST(CommandLine, ALineBeyond1023CharactersIsRefusedNotCut) {
   EXPECT_TRUE(EngineCapture::Lines().empty()) << "a refused line starts nothing";
 }
 
-TEST(CommandLine, ServerTextThatCouldReshapeTheLineIsRefused) {
+// Every byte value has its row: refused exactly where a reader of the line sees structure.
+TEST(CommandLine, ServerTextIsRefusedExactlyForBytesThatShapeTheLine) {
   struct Case {
-    const char* text;
+    const char* bytes;  // each tried on its own, inside a name
     bool safe;
   };
   const Case cases[] = {
-      {"", true},
-      {"arena2", true},
-      {"dm_castle-2.v1", true},
-      {"HOSTPC", true},
-      {"host-01.lan", true},
-      {"caf\xC3\xA9", true},  // non-ASCII letters of the narrow code page
-      {"two words", false},
-      {"tab\there", false},
-      {"line\nbreak", false},
-      {"arena2/fraglimit=1", false},
-      {"x) client(evil", false},
-      {"(", false},
-      {"\"quoted\"", false},
-      {"it's", false},
-      {"back\\slash", false},
-      {"semi;colon", false},
-      {"amp&ersand", false},
-      {"dollar$", false},
-      {"per%cent", false},
-      {"a|b", false},
-      {"\x7F", false},
-      {"?", false},
+      // Blank and control bytes split the line into arguments.
+      {"\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0B\x0C\r\x0E\x0F"
+       "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ", false},
+      {"\"\\", false},  // quote and escape for Windows programs; \ separates folders
+      {"/", false},     // starts an option piece
+      {"()", false},    // open and end the parts
+      {"%^&|<>;`$", true},  // no shell reads the line
+      {"=", true},          // an option begins with "/"
+      {"!+'~?,#*:@[]{}\x7F", true},
+      {"_-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", true},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsSafeServerText(c.text), c.safe) << c.text;
-    const std::string asLevel = ComposeClientCommandLine(c.text, "HOSTPC", Options("P", false));
-    const std::string asHost = ComposeClientCommandLine("arena2", c.text, Options("P", false));
-    EXPECT_EQ(asLevel.empty(), !c.safe) << c.text;
-    EXPECT_EQ(asHost.empty(), !c.safe) << c.text;
+  bool covered[256] = {true};  // the NUL ends a text
+  for (int b = 0x80; b < 0x100; ++b) {
+    covered[b] = true;
+    const char text[] = {'c', 'a', 'f', static_cast<char>(b), 0};
+    EXPECT_TRUE(IsSafeServerText(text)) << b;  // letters of the narrow code page
   }
+  for (const Case& c : cases) {
+    for (const char* p = c.bytes; *p; ++p) {
+      const unsigned char b = static_cast<unsigned char>(*p);
+      covered[b] = true;
+      const std::string text = std::string("ar") + *p + "na";
+      EXPECT_EQ(IsSafeServerText(text.c_str()), c.safe) << "byte " << int(b);
+      const std::string asLevel = ComposeClientCommandLine(text.c_str(), "HOSTPC", Options("P", false));
+      const std::string asHost = ComposeClientCommandLine("arena2", text.c_str(), Options("P", false));
+      EXPECT_EQ(asLevel.empty(), !c.safe) << "byte " << int(b);
+      EXPECT_EQ(asHost.empty(), !c.safe) << "byte " << int(b);
+    }
+  }
+  for (int b = 0; b < 256; ++b) EXPECT_TRUE(covered[b]) << "no row for byte " << b;
+
+  EXPECT_TRUE(IsSafeServerText(""));
+  EXPECT_TRUE(IsSafeServerText(nullptr));
+  EXPECT_FALSE(IsSafeServerText("arena2/fraglimit=1"));
+  EXPECT_FALSE(IsSafeServerText("x) client(evil"));
+}
+
+// The accepted punctuation leaves the line as its readers split it: the same blank-separated
+// words as a plain line, and the engine's reading of Server(...) client(...) gives back the
+// level, the host and the player name unchanged.
+TEST(CommandLine, AcceptedPunctuationLeavesTheLineItsShape) {
+  const char level[] = "a%PATH%^&|<>;`$=!+'~?,#*:@[]{}\x7F.map";
+  const char host[] = "h=1;&|<>%x%^!+'~?,\x7F";
+  const std::string line = ComposeClientCommandLine(level, host, Options("P=1", true));
+  const std::string plain = ComposeClientCommandLine("a", "h", Options("P", true));
+  ASSERT_FALSE(line.empty());
+  auto words = [](const std::string& text) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+      if (c == ' ') out.emplace_back();
+      else out.back() += c;
+    }
+    return out;
+  };
+  EXPECT_EQ(words(line).size(), words(plain).size());
+
+  const EngineCommandLine parsed = ParseEngineCommandLine(line.substr(line.find(' ')));
+  EXPECT_EQ(parsed.form, EngineCommandLine::CLIENT);
+  EXPECT_EQ(parsed.map, level);
+  EXPECT_EQ(parsed.host, host);
+  EXPECT_EQ(parsed.playerName, "P=1");
+  EXPECT_TRUE(parsed.dontCatchInput);
+#ifdef _WIN32
+  // A Windows program's own split of its command line (the C run time's rules).
+  const std::wstring wide(line.begin(), line.end());
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(wide.c_str(), &count);
+  ASSERT_NE(arguments, nullptr);
+  std::vector<std::string> split;
+  for (int i = 0; i < count; ++i) {
+    std::string argument;
+    for (const wchar_t* p = arguments[i]; *p; ++p) argument += static_cast<char>(*p);
+    split.push_back(argument);
+  }
+  LocalFree(arguments);
+  std::vector<std::string> expected;
+  for (const std::string& word : words(line))
+    if (!word.empty()) expected.push_back(word);  // runs of blanks separate once
+  EXPECT_EQ(split, expected);
+#endif
 }
 
 TEST(CommandLine, StartEngineHandsTheLineToTheInstalledStarter) {

@@ -3,8 +3,10 @@
 // It records the command line it was started with, on standard output and as one line
 // appended to the log file (qx_3da.log in the working directory, or DRIFTER_STANDIN_LOG).
 // Started with the server form it hosts: it answers DirectPlay 8 enumeration queries on
-// UDP 5445 until it is ended (Ctrl+C, SIGTERM). Started with the client form it prints what
-// it would join and ends. Anything else is recorded and refused with exit status 2.
+// UDP 5445 until it is ended (Ctrl+C or SIGTERM on Linux; on Windows, where it is a program
+// without a window or console, by ending its process), or until the process named by
+// DRIFTER_STANDIN_END_WITH has ended. Started with the client form it prints what it would
+// join and ends. Anything else is recorded and refused with exit status 2.
 //
 // Test behaviour comes from the environment, since the launcher composes the command line:
 //   DRIFTER_STANDIN_LOG=<file>        the log file
@@ -14,6 +16,8 @@
 //   DRIFTER_STANDIN_REPEAT=<n>        answers per query (default 1)
 //   DRIFTER_STANDIN_MALFORMED=1       send broken answers before each good one
 //   DRIFTER_STANDIN_PORT=<n>          the UDP port (default 5445)
+//   DRIFTER_STANDIN_END_WITH=<pid>    stop hosting once the process <pid> has ended: a
+//                                     server lives as long as the launcher that started it
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -27,6 +31,9 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <windows.h>
+#else
+#include <sys/types.h>
+#include <signal.h>
 #endif
 
 #include "EngineCommandLine.h"
@@ -40,12 +47,7 @@ constexpr uint32_t MAX_PLAYERS = 32;
 
 static std::atomic<bool> g_stop{false};
 
-#ifdef _WIN32
-static BOOL WINAPI onConsoleEvent(DWORD) {
-  g_stop = true;
-  return TRUE;
-}
-#else
+#ifndef _WIN32
 static void onSignal(int) { g_stop = true; }
 #endif
 
@@ -69,6 +71,43 @@ static unsigned long envNumber(const char* name, unsigned long fallback, unsigne
 }
 
 static bool envFlag(const char* name) { return envNumber(name, 0, 1) == 1; }
+
+// The process that DRIFTER_STANDIN_END_WITH names, watched while hosting: a real engine's
+// server outlives the launcher, but the stand-ins of a session should not.
+class EndWith {
+ public:
+  EndWith() : m_pid(envNumber("DRIFTER_STANDIN_END_WITH", 0, 0x7FFFFFFFul)) {
+#ifdef _WIN32
+    if (m_pid != 0) m_process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(m_pid));
+#endif
+  }
+  ~EndWith() {
+#ifdef _WIN32
+    if (m_process != nullptr) CloseHandle(m_process);
+#endif
+  }
+  EndWith(const EndWith&) = delete;
+  EndWith& operator=(const EndWith&) = delete;
+
+  bool Watching() const { return m_pid != 0; }
+  // True once the process has ended (or never was there to open).
+  bool Ended() const {
+    if (m_pid == 0) return false;
+#ifdef _WIN32
+    return m_process == nullptr || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
+#else
+    // An ended process counts once its parent has collected it (a shell does at once).
+    return kill(pid_t(m_pid), 0) != 0 && errno == ESRCH;
+#endif
+  }
+  unsigned long Pid() const { return m_pid; }
+
+ private:
+  unsigned long m_pid;
+#ifdef _WIN32
+  HANDLE m_process = nullptr;
+#endif
+};
 
 // The map name in UTF-16LE with its NUL, from the line's narrow text (the ANSI code page on
 // Windows, UTF-8 elsewhere).
@@ -123,8 +162,11 @@ static int host(const EngineCommandLine& line) {
       std::to_string(session.currentPlayers) + " players, on UDP port " +
       std::to_string(socket.LocalPort()));
 
+  EndWith endWith;
+  if (endWith.Watching()) say("ends with process " + std::to_string(endWith.Pid()));
+
   std::vector<uint8_t> buffer(65536);
-  while (!g_stop) {
+  while (!g_stop && !endWith.Ended()) {
     Ipv4Endpoint from;
     long size = socket.Receive(buffer.data(), buffer.size(), from, 200);
     if (size < 0) continue;
@@ -153,7 +195,6 @@ int main(int argc, char** argv) {
   args = line.substr(at);
   (void)argc;
   (void)argv;
-  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else
   // The launcher splits the line at blanks, so joining the arguments with one blank each
   // gives it back (a double blank arrives as an empty argument).

@@ -79,6 +79,14 @@ TEST(Resources, EveryDialogTemplateIsTheTablesOwn)
     // stay hidden until the main window shows them.
     EXPECT_EQ(ReadDialogResource(IDD_DRIFTER_NET_DIALOG).caption, "Drifter_net");
     EXPECT_FALSE(ReadDialogResource(IDD_SERVER_DIALOG).style & WS_VISIBLE);
+    // The game options' number boxes: digits only, border, tab stop, and nothing more.
+    int numberBoxes = 0;
+    for (const TemplateControl& c : ReadDialogResource(IDD_SV_GAMEOPT).controls) {
+        if (lstrcmpiA(c.className.c_str(), "Edit") != 0) continue;
+        ++numberBoxes;
+        EXPECT_EQ(c.style, DWORD(WS_CHILD | WS_VISIBLE | ES_NUMBER | WS_BORDER | WS_TABSTOP)) << c.id;
+    }
+    EXPECT_EQ(numberBoxes, 4);
 }
 
 TEST(Resources, TheStringAndTheIconAreResourcesToo)

@@ -1,0 +1,24 @@
+// `qxpm convert` for one file: read, weld, convert, write DIR/<name>.qxpm (checked by reading
+// it back) and one mesh file per requested level.
+#pragma once
+
+#include "LevelFile.h"
+#include "LevelList.h"
+#include "Parameters.h"
+
+#include <string>
+#include <vector>
+
+struct ConvertOptions {
+    std::string out_dir = ".";
+    std::vector<LevelRequest> levels;
+    LevelFormat format = LevelFormat::Obj;
+    ParameterFlags flags;
+};
+
+// The name the outputs of `path` take: its file name without the last extension.
+std::string OutputName(const std::string& path);
+
+// On success `message` is the file's summary line (without the file name); on failure the
+// reason. Writes nothing to the terminal.
+bool ConvertFile(const std::string& path, const ConvertOptions& options, std::string* message);

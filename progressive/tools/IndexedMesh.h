@@ -1,0 +1,28 @@
+// One welded triangle mesh as qxpm hands it to the library: positions, the texture pairs of
+// every vertex, and three corners per triangle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IndexedMesh {
+    uint32_t uv_count = 0;          // texture pairs per vertex (at most 16)
+    bool planar_uvs = false;        // the file had none: pairs made by PlanarPairs
+    uint32_t source_meshes = 0;     // meshes of the file merged into this one
+    std::vector<float> positions;   // x, y, z per vertex
+    std::vector<float> uvs;         // uv_count pairs (u, v) per vertex
+    std::vector<uint32_t> indices;  // three per triangle, into the vertices above
+
+    uint32_t VertexCount() const { return (uint32_t)(positions.size() / 3); }
+    uint32_t TriangleCount() const { return (uint32_t)(indices.size() / 3); }
+};
+
+// Reads a mesh file through Assimp (every format it knows: OBJ, PLY, OFF, STL, glTF, GLB...),
+// triangulates it, merges all meshes of the file with their node transforms applied, and
+// welds corners that share position and texture pairs. False with a message on failure.
+bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error);
+
+// The stand-in pair of a mesh without texture coordinates: the position projected on the
+// plane of the bounding box's two longest axes, scaled so that the longest spans 0 to 1.
+void PlanarPairs(IndexedMesh* mesh);

@@ -1,0 +1,118 @@
+#include "Parameters.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+const char* const kParameterHelp =
+    "Conversion parameters (PM_Init's nine; defaults suit a typical model):\n"
+    "  --uv-count N           texture pairs per vertex: the first N of the file's channels\n"
+    "                         (default: all of them, at most 16; files without any get one\n"
+    "                         planar pair, the position projected on the bounding box's two\n"
+    "                         longest axes, scaled so that the longest spans 0 to 1)\n"
+    "  --uv-mask M            pairs that take part in the texture cost, bit i for pair i\n"
+    "                         (default: all; 0x.. for hexadecimal)\n"
+    "  --min-vertex-count N   least vertex count of the coarsest level (default 0: as coarse\n"
+    "                         as the locked border vertices allow)\n"
+    "  --uv-power P           exponent of the texture term (default 1; 0 with the planar pair,\n"
+    "                         which is no texture of the model)\n"
+    "  --length-power P       exponent of the edge length (default 1)\n"
+    "  --curvature-power P    exponent of the curvature term (default 1)\n"
+    "  --border-angle DEG     a border vertex may move only where the border's opening angle\n"
+    "                         exceeds this (default 150: bends of less than 30 degrees)\n"
+    "  --border-tolerance D   ... and only if it lies within D of the line through its border\n"
+    "                         neighbours (default: 1% of the bounding-box diagonal)\n"
+    "  --max-keep-ratio R     refuse a mesh whose coarsest level keeps more than this share\n"
+    "                         of its vertices (default 1: never refused for this)\n";
+
+namespace {
+
+bool ParseUnsigned(const char* text, uint32_t* out) {
+    char* end;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno || end == text || *end || text[0] == '-' || v > UINT32_MAX) return false;
+    *out = (uint32_t)v;
+    return true;
+}
+
+bool ParseReal(const char* text, float* out) {
+    char* end;
+    errno = 0;
+    const float v = std::strtof(text, &end);
+    if (errno || end == text || *end || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFlags* flags,
+                        std::string* error) {
+    struct UnsignedFlag { const char* name; std::optional<uint32_t> ParameterFlags::*field; };
+    struct RealFlag { const char* name; std::optional<float> ParameterFlags::*field; };
+    static const UnsignedFlag kUnsigned[] = {
+        {"--uv-count", &ParameterFlags::uv_count},
+        {"--uv-mask", &ParameterFlags::uv_mask},
+        {"--min-vertex-count", &ParameterFlags::min_vertex_count},
+    };
+    static const RealFlag kReal[] = {
+        {"--uv-power", &ParameterFlags::uv_power},
+        {"--length-power", &ParameterFlags::length_power},
+        {"--curvature-power", &ParameterFlags::curvature_power},
+        {"--border-angle", &ParameterFlags::border_angle},
+        {"--border-tolerance", &ParameterFlags::border_tolerance},
+        {"--max-keep-ratio", &ParameterFlags::max_keep_ratio},
+    };
+    for (const UnsignedFlag& f : kUnsigned) {
+        if (flag != f.name) continue;
+        uint32_t v;
+        if (!value || !ParseUnsigned(value, &v))
+            *error = flag + " needs a whole number of 0 or more";
+        else
+            flags->*f.field = v;
+        return true;
+    }
+    for (const RealFlag& f : kReal) {
+        if (flag != f.name) continue;
+        float v;
+        if (!value || !ParseReal(value, &v))
+            *error = flag + " needs a number";
+        else
+            flags->*f.field = v;
+        return true;
+    }
+    return false;
+}
+
+bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Parameters* out,
+                       std::string* error) {
+    Parameters p;
+    p.uv_count = flags.uv_count.value_or(mesh.uv_count);
+    if (p.uv_count > mesh.uv_count) {
+        *error = "--uv-count " + std::to_string(p.uv_count) + ": the mesh has " +
+                 std::to_string(mesh.uv_count) + " texture pair(s) per vertex";
+        return false;
+    }
+    p.uv_mask = flags.uv_mask.value_or(p.uv_count >= 32 ? ~0u : (1u << p.uv_count) - 1);
+    p.min_vertex_count = flags.min_vertex_count.value_or(0);
+    p.uv_power = flags.uv_power.value_or(mesh.planar_uvs ? 0.0f : 1.0f);
+    p.length_power = flags.length_power.value_or(1.0f);
+    p.curvature_power = flags.curvature_power.value_or(1.0f);
+    p.border_angle = flags.border_angle.value_or(150.0f);
+    if (flags.border_tolerance) {
+        p.border_tolerance = *flags.border_tolerance;
+    } else {
+        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (uint32_t i = 0; i < mesh.VertexCount(); ++i)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::fmin(lo[a], mesh.positions[3 * i + a]);
+                hi[a] = std::fmax(hi[a], mesh.positions[3 * i + a]);
+            }
+        const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+        p.border_tolerance = (float)(0.01 * std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    p.max_keep_ratio = flags.max_keep_ratio.value_or(1.0f);
+    *out = p;
+    return true;
+}

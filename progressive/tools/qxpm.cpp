@@ -1,0 +1,264 @@
+// qxpm: try qxProgressive on mesh files and look at the levels.
+//
+//   qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply] [--jobs N] [parameters]
+//   qxpm info FILE.qxpm
+//   qxpm render MESH|FILE.qxpm [--levels ...] -o PICTURE.png [view flags] [parameters]
+//
+// Exit status: 0 when everything asked for was done, 1 when a file could not be read,
+// converted or written (the others are still done), 2 for a command line that is wrong.
+#include "ConvertFile.h"
+#include "ProgressBar.h"
+#include "QxpmFile.h"
+#include "Render.h"
+#include "Workers.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply] [--jobs N] [parameters]\n"
+    "  qxpm info FILE.qxpm\n"
+    "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
+    "              [--up x|y|z] [--turn DEG] [--tilt DEG] [parameters]\n"
+    "\n"
+    "convert reads each MESH (OBJ, PLY, OFF, STL, glTF, GLB and the other formats Assimp\n"
+    "reads), merges the meshes of a file into one (node transforms applied), welds corners\n"
+    "that share position and texture pairs, and converts it with qxProgressive. It writes\n"
+    "DIR/<name>.qxpm (the whole progressive mesh; checked by reading it back, refining by every\n"
+    "split and coarsening again) and, for each level, DIR/<name>-<vertices>.obj (.ply with\n"
+    "--ply). Files are converted in parallel worker processes (--jobs, default: one per core).\n"
+    "  --levels L1,L2,...     vertex counts or percentages of the welded vertex count, each\n"
+    "                         clamped between the coarsest level and the whole mesh\n"
+    "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
+    "\n"
+    "info prints a .qxpm file's header, parameters and a few levels, after checking it.\n"
+    "\n"
+    "render draws the levels (default 100%,30%,10%,3%) side by side, flat-shaded with their\n"
+    "edges, from one camera that frames the model, into a PNG; offscreen, no display needed.\n"
+    "  --size WxH             pixels of each level's picture (default 480x480)\n"
+    "  --up x|y|z             the model's up axis (default y)\n"
+    "  --turn DEG, --tilt DEG camera turned around the model and looking down (30, 15)\n"
+    "\n";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "qxpm: %s\n(qxpm --help shows the commands)\n", problem.c_str());
+    return 2;
+}
+
+bool IsQxpmFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char magic[4] = {};
+    const bool is = std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, kQxpmMagic, 4) == 0;
+    std::fclose(f);
+    return is;
+}
+
+// The flags every command shares: --levels and the nine parameters. Returns 1 when `argv[i]`
+// (and its value) was taken, 0 when it is not one of them, -1 after a usage error.
+int TakeCommonFlag(int argc, char** argv, int* i, std::vector<LevelRequest>* levels, ParameterFlags* flags,
+                   std::string* error) {
+    const std::string flag = argv[*i];
+    const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
+    if (flag == "--levels") {
+        if (!value) {
+            *error = "--levels needs a list such as 100%,25%,1000";
+            return -1;
+        }
+        ++*i;
+        return ParseLevelList(value, levels, error) ? 1 : -1;
+    }
+    if (!ParseParameterFlag(flag, value, flags, error)) return 0;
+    ++*i;
+    return error->empty() ? 1 : -1;
+}
+
+int Convert(int argc, char** argv) {
+    ConvertOptions options;
+    std::vector<std::string> files;
+    long jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (int i = 2; i < argc; ++i) {
+        std::string error;
+        const int taken = TakeCommonFlag(argc, argv, &i, &options.levels, &options.flags, &error);
+        if (taken < 0) return Usage(error);
+        if (taken) continue;
+        const std::string arg = argv[i];
+        if ((arg == "--out" || arg == "--jobs") && i + 1 == argc) return Usage(arg + " needs a value");
+        if (arg == "--out") {
+            options.out_dir = argv[++i];
+        } else if (arg == "--ply") {
+            options.format = LevelFormat::Ply;
+        } else if (arg == "--jobs") {
+            char* end;
+            jobs = std::strtol(argv[++i], &end, 10);
+            if (*end || jobs < 1 || jobs > 256) return Usage("--jobs needs a number from 1 to 256");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Usage("convert does not know " + arg);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) return Usage("convert needs at least one mesh file");
+    std::error_code made;
+    std::filesystem::create_directories(options.out_dir, made);
+    if (!std::filesystem::is_directory(options.out_dir)) {
+        std::fprintf(stderr, "qxpm: cannot make the output folder %s: %s\n", options.out_dir.c_str(),
+                     made.message().c_str());
+        return 1;
+    }
+
+    // Two inputs of one name would write the same outputs: the later ones are refused.
+    std::map<std::string, std::string> first_of_name;
+    std::vector<std::string> clash(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto [it, fresh] = first_of_name.try_emplace(OutputName(files[i]), files[i]);
+        if (!fresh) clash[i] = "its outputs would overwrite those of " + it->second + " (same name); convert it into another --out";
+    }
+
+    ProgressBar bar(files.size());
+    int failed = 0;
+    RunInWorkers(
+        files.size(), (unsigned)std::min<long>(jobs, (long)files.size()),
+        [&](size_t i) {
+            WorkResult result;
+            if (!clash[i].empty())
+                result.message = clash[i];
+            else
+                result.ok = ConvertFile(files[i], options, &result.message);
+            return result;
+        },
+        [&](size_t i, const WorkResult& result) {
+            if (!result.ok) ++failed;
+            bar.Done(result.ok ? stdout : stderr,
+                     (result.ok ? "" : "qxpm: ") + files[i] + ": " + (result.ok ? "" : "error: ") + result.message);
+        });
+    return failed ? 1 : 0;
+}
+
+int Info(int argc, char** argv) {
+    if (argc != 3) return Usage("info takes one .qxpm file");
+    ProgressiveMesh pm;
+    std::string error;
+    if (!ReadQxpm(argv[2], &pm, &error)) {
+        std::fprintf(stderr, "qxpm: %s: error: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    const Parameters& p = pm.parameters;
+    std::printf("%s: qxpm version %u\n", argv[2], kQxpmVersion);
+    std::printf("  vertices        %u\n", pm.VertexCount());
+    std::printf("  triangles       %u (%zu index entries)\n", pm.TriangleCount(), pm.indices.size());
+    std::printf("  texture pairs   %u per vertex\n", pm.uv_count);
+    std::printf("  coarsest level  %u vertices, %u index entries (min_vertices %u)\n", pm.CoarsestVertexCount(),
+                pm.coarse_index_count, pm.min_vertices);
+    std::printf("  splits          %zu, fixes %zu\n", pm.splits.size(), pm.fixes.size());
+    std::printf("  parameters      uv_count %u, uv_mask 0x%x, min_vertex_count %u, uv_power %g,\n"
+                "                  length_power %g, curvature_power %g, border_angle %g,\n"
+                "                  border_tolerance %g, max_keep_ratio %g\n",
+                p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power,
+                p.border_angle, p.border_tolerance, p.max_keep_ratio);
+    std::printf("  round trip      ok (refined by every split, coarsened by every split)\n");
+    std::printf("  levels          vertices  triangles\n");
+    // Triangle counts follow from the splits alone: each adds its new triangles.
+    size_t triangles = pm.coarse_index_count / 3;
+    const uint32_t coarsest = pm.CoarsestVertexCount();
+    std::vector<uint32_t> shown;
+    for (double percent : {1.0, 3.0, 10.0, 30.0, 100.0})
+        shown.push_back(std::max(coarsest, (uint32_t)(pm.VertexCount() * percent / 100 + 0.5)));
+    std::printf("  %25u %10zu\n", coarsest, triangles);
+    for (uint32_t s = 0, k = coarsest; s < pm.splits.size(); ++s) {
+        triangles += pm.splits[s].new_triangles;
+        ++k;
+        if (std::find(shown.begin(), shown.end(), k) != shown.end()) std::printf("  %25u %10zu\n", k, triangles);
+    }
+    return 0;
+}
+
+int Render(int argc, char** argv) {
+    std::vector<LevelRequest> levels;
+    std::string unused;
+    ParseLevelList("100%,30%,10%,3%", &levels, &unused);
+    ParameterFlags flags;
+    RenderOptions view;
+    std::string input, output;
+    for (int i = 2; i < argc; ++i) {
+        std::string error;
+        const int taken = TakeCommonFlag(argc, argv, &i, &levels, &flags, &error);
+        if (taken < 0) return Usage(error);
+        if (taken) continue;
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        const bool takes_value = arg == "-o" || arg == "--size" || arg == "--up" || arg == "--turn" || arg == "--tilt";
+        if (takes_value && !has_value) return Usage(arg + " needs a value");
+        if (arg == "-o") {
+            output = argv[++i];
+        } else if (arg == "--size") {
+            unsigned w = 0, h = 0;
+            char extra;
+            if (std::sscanf(argv[++i], "%ux%u%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 4096 || h > 4096)
+                return Usage("--size needs WIDTHxHEIGHT, each from 64 to 4096");
+            view.panel_width = w;
+            view.panel_height = h;
+        } else if (arg == "--up") {
+            const std::string up = argv[++i];
+            if (up != "x" && up != "y" && up != "z") return Usage("--up needs x, y or z");
+            view.up = up[0];
+        } else if (arg == "--turn" || arg == "--tilt") {
+            char* end;
+            const float degrees = std::strtof(argv[++i], &end);
+            if (*end || !std::isfinite(degrees)) return Usage(arg + " needs a number of degrees");
+            (arg == "--turn" ? view.turn : view.tilt) = degrees;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Usage("render does not know " + arg);
+        } else if (input.empty()) {
+            input = arg;
+        } else {
+            return Usage("render takes one mesh or .qxpm file");
+        }
+    }
+    if (input.empty() || output.empty()) return Usage("render needs a mesh or .qxpm file and -o PICTURE.png");
+    if (levels.size() > 16) return Usage("render draws at most 16 levels");
+
+    ProgressiveMesh pm;
+    IndexedMesh mesh;
+    Parameters parameters;
+    std::string error;
+    const bool ok = IsQxpmFile(input) ? ReadQxpm(input, &pm, &error)
+                                      : ImportMesh(input, &mesh, &error) &&
+                                            ResolveParameters(flags, mesh, &parameters, &error) &&
+                                            ConvertMesh(mesh, parameters, &pm, &error);
+    Image picture;
+    if (!ok || !RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view,
+                             &picture, &error) ||
+        !WritePng(output, picture, &error)) {
+        std::fprintf(stderr, "qxpm: %s: error: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("%s: %u vertices, %u triangles -> %s (%ux%u)\n", input.c_str(), pm.VertexCount(), pm.TriangleCount(),
+                output.c_str(), picture.width, picture.height);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "convert") return Convert(argc, argv);
+    if (command == "info") return Info(argc, argv);
+    if (command == "render") return Render(argc, argv);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::printf("%s%s", kUsage, kParameterHelp);
+        std::printf("\nExit status: 0 when all is done, 1 when a file failed, 2 for a wrong command line.\n");
+        return 0;
+    }
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+}

@@ -1,0 +1,355 @@
+// qxpm as its users meet it: the program run on real files of each format, its outputs read
+// back independently (Assimp for the inputs, a plain parser for the level files, libpng for
+// the picture).
+#include "QxpmFile.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMeshes = QXPM_TEST_MESHES;      // this folder's meshes/
+const std::string kRepoMeshes = QXPM_REPO_MESHES;  // progressive/tests/meshes
+
+struct Outcome {
+    int exit_code = -1;  // -1: the program did not exit normally (a crash)
+    std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Qxpm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qxpm-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome Qx(const std::string& args) {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        const std::string command = std::string(QXPM_PROGRAM) + " " + args + " >" + out.string() + " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        Outcome run;
+        if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+        run.out = ReadText(out);
+        run.err = ReadText(err);
+        return run;
+    }
+
+    fs::path dir_;
+};
+
+uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+using Position = std::array<uint32_t, 3>;
+
+// Every vertex position of the file as Assimp reads it (the fixtures' nodes are identities).
+std::set<Position> InputPositions(const std::string& path) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+    std::set<Position> positions;
+    for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
+        for (unsigned i = 0; i < scene->mMeshes[m]->mNumVertices; ++i) {
+            const aiVector3D& p = scene->mMeshes[m]->mVertices[i];
+            positions.insert({Bits(p.x + 0.0f), Bits(p.y + 0.0f), Bits(p.z + 0.0f)});
+        }
+    return positions;
+}
+
+struct ObjLevel {
+    std::vector<Position> positions;
+    std::vector<std::array<uint32_t, 3>> triangles;  // 1-based, as written
+    size_t pairs = 0;
+};
+
+ObjLevel ReadObjLevel(const fs::path& path) {
+    ObjLevel level;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        if (tag == "v") {
+            std::string x, y, z;
+            words >> x >> y >> z;
+            level.positions.push_back({Bits(std::stof(x) + 0.0f), Bits(std::stof(y) + 0.0f), Bits(std::stof(z) + 0.0f)});
+        } else if (tag == "vt") {
+            ++level.pairs;
+        } else if (tag == "f") {
+            std::array<uint32_t, 3> t{};
+            for (uint32_t& corner : t) {
+                std::string item;
+                words >> item;
+                corner = (uint32_t)std::stoul(item);  // "a/a" reads as a
+            }
+            level.triangles.push_back(t);
+        }
+    }
+    return level;
+}
+
+struct FormatCase {
+    std::string file;
+    uint32_t welded_vertices;
+    uint32_t triangles;
+    bool indexed;  // the file lists each vertex once: welding keeps its numbering
+};
+
+// One real mesh per format, welded to the vertex counts their sources have: the STL's three
+// corners per triangle weld into the 1200 shared vertices; the textured ones keep the 22
+// corners on the seam twice, also when the seam runs across the GLB's two meshes.
+const FormatCase kFormats[] = {
+    {kRepoMeshes + "/homer.off", 4930, 9856, true},
+    {kMeshes + "/homer-ascii.ply", 1200, 2396, true},
+    {kMeshes + "/homer-binary.ply", 1200, 2396, true},
+    {kMeshes + "/homer-corners.stl", 1200, 2396, false},
+    {kMeshes + "/homer-separate.gltf", 1200, 2396, true},
+    {kMeshes + "/homer-uv.obj", 1222, 2396, false},
+    {kMeshes + "/homer-uv-parts.glb", 1222, 2396, false},
+};
+
+TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked) {
+    std::string files;
+    for (const FormatCase& c : kFormats) files += " " + c.file;
+    const Outcome run = Qx("convert" + files + " --levels 100%,600,25%,3 --jobs 4 --out " + (dir_ / "out").string());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // no bar: standard error is not a terminal
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.file);
+        const std::string name = fs::path(c.file).stem().string();
+        EXPECT_NE(run.out.find(c.file + ": " + std::to_string(c.welded_vertices) + " vertices, " +
+                               std::to_string(c.triangles) + " triangles; coarsest level "),
+                  std::string::npos)
+            << run.out;
+
+        ProgressiveMesh pm;
+        std::string error;
+        ASSERT_TRUE(ReadQxpm((dir_ / "out" / (name + ".qxpm")).string(), &pm, &error)) << error;
+        ASSERT_EQ(pm.VertexCount(), c.welded_vertices);
+        if (c.indexed) {
+            // The permutation maps the file's vertex i to its new number.
+            Assimp::Importer importer;
+            const aiMesh* m = importer.ReadFile(c.file, 0)->mMeshes[0];
+            ASSERT_EQ(m->mNumVertices, c.welded_vertices);
+            for (uint32_t i = 0; i < m->mNumVertices; ++i) {
+                const float* p = &pm.positions[3 * pm.permutation[i]];
+                ASSERT_TRUE(p[0] == m->mVertices[i].x && p[1] == m->mVertices[i].y && p[2] == m->mVertices[i].z)
+                    << "vertex " << i;
+            }
+        }
+        const uint32_t coarsest = pm.CoarsestVertexCount();
+        const std::set<Position> input = InputPositions(c.file);
+        const uint32_t asked[] = {c.welded_vertices, 600, (c.welded_vertices + 2) / 4, std::max(coarsest, 3u)};
+        for (uint32_t k : asked) {
+            SCOPED_TRACE(k);
+            const ObjLevel level = ReadObjLevel(dir_ / "out" / (name + "-" + std::to_string(k) + ".obj"));
+            ASSERT_EQ(level.positions.size(), k);
+            EXPECT_EQ(level.pairs, k);
+            for (const Position& p : level.positions) ASSERT_TRUE(input.count(p)) << "a position the input does not have";
+            for (const auto& t : level.triangles) {
+                for (uint32_t corner : t) ASSERT_TRUE(corner >= 1 && corner <= k);
+                ASSERT_TRUE(t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) << "a degenerate triangle";
+            }
+            if (k == c.welded_vertices) {
+                EXPECT_EQ(level.triangles.size(), c.triangles);
+            }
+            EXPECT_EQ(level.triangles.size(), ExtractLevel(pm, k).TriangleCount());
+        }
+    }
+}
+
+TEST_F(Qxpm, WritesLevelsAsPlyThatReadBack) {
+    const Outcome run = Qx("convert " + kMeshes + "/homer-uv.obj --ply --levels 50% --out " + dir_.string());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile((dir_ / "homer-uv-611.ply").string(), 0);
+    ASSERT_TRUE(scene && scene->mNumMeshes == 1) << importer.GetErrorString();
+    ProgressiveMesh pm;
+    std::string error;
+    ASSERT_TRUE(ReadQxpm((dir_ / "homer-uv.qxpm").string(), &pm, &error)) << error;
+    EXPECT_EQ(scene->mMeshes[0]->mNumFaces, ExtractLevel(pm, 611).TriangleCount());
+    EXPECT_TRUE(scene->mMeshes[0]->HasTextureCoords(0));
+}
+
+TEST_F(Qxpm, QxpmFileRoundTripsAndDamageIsReported) {
+    ASSERT_EQ(Qx("convert " + kMeshes + "/homer-binary.ply --out " + dir_.string()).exit_code, 0);
+    const fs::path file = dir_ / "homer-binary.qxpm";
+    ProgressiveMesh pm;
+    std::string error;
+    ASSERT_TRUE(ReadQxpm(file.string(), &pm, &error)) << error;
+    // Refining by every split reaches the whole mesh, coarsening comes back.
+    EXPECT_EQ(ExtractLevel(pm, pm.VertexCount()).TriangleCount(), 2396u);
+    EXPECT_TRUE(CheckRoundTrip(pm, &error)) << error;
+
+    Outcome info = Qx("info " + file.string());
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("vertices        1200"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("round trip      ok"), std::string::npos) << info.out;
+
+    const std::string good = ReadText(file);
+    const size_t vertices = kQxpmHeaderSize, indices = vertices + 1200 * 5 * 4;
+    const size_t splits = indices + pm.indices.size() * 2, fixes = splits + pm.splits.size() * 4;
+    struct Damage {
+        const char* what;
+        size_t offset;  // byte to change; SIZE_MAX: cut the last byte off
+        const char* message;
+    };
+    const Damage kDamage[] = {
+        {"magic", 0, "not a .qxpm file"},
+        {"version", 4, "version"},
+        {"truncated", SIZE_MAX, "size does not match"},
+        {"an index of the buffer", indices + 1, ""},
+        {"a split's fix count", splits + 4 * (pm.splits.size() / 2) + 3, ""},
+        {"a fix position", fixes + 2 * (pm.fixes.size() / 2), ""},
+    };
+    for (const Damage& d : kDamage) {
+        SCOPED_TRACE(d.what);
+        std::string bytes = good;
+        if (d.offset == SIZE_MAX)
+            bytes.pop_back();
+        else
+            bytes[d.offset] = (char)(bytes[d.offset] ^ 0x5A);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        info = Qx("info " + file.string());
+        EXPECT_EQ(info.exit_code, 1);
+        EXPECT_NE(info.err.find("error: "), std::string::npos) << info.err;
+        EXPECT_NE(info.err.find(d.message), std::string::npos) << info.err;
+    }
+}
+
+TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
+    {
+        std::ofstream(dir_ / "notes.xyz") << "nothing a mesh reader knows\n";
+        // A tetrahedron: four triangles, below the library's 32.
+        std::ofstream(dir_ / "tetra.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n";
+        // A flat fan of 300 triangles round one vertex; with its rim locked only that vertex
+        // can go, and its split would rewrite 300 entries.
+        std::ofstream fan(dir_ / "fan.obj");
+        fan << "v 0 0 0\n";
+        for (int i = 0; i < 300; ++i) fan << "v " << std::cos(i * M_PI / 150) << " " << std::sin(i * M_PI / 150) << " 0\n";
+        for (int i = 0; i < 300; ++i) fan << "f 1 " << 2 + i << " " << 2 + (i + 1) % 300 << "\n";
+    }
+    const std::string d = dir_.string();
+    struct Case {
+        std::string args;
+        int exit_code;
+        std::vector<std::string> says;
+    };
+    const Case kCases[] = {
+        {"convert " + d + "/missing.obj", 1, {"missing.obj: error: cannot open the file: No such file"}},
+        {"convert " + d + "/notes.xyz", 1, {"notes.xyz: error: Assimp cannot read it as a mesh: "}},
+        {"convert " + kRepoMeshes + "/polygon_mesh.off", 1,
+         {"16344 vertices and 96735 index entries", "at most 65536 of each"}},
+        {"convert " + kMeshes + "/homer-corners.stl --min-vertex-count 1000 --max-keep-ratio 0.5", 1,
+         {"keep ratio", "1000 of 1200 vertices", "--max-keep-ratio 0.5"}},
+        {"convert " + d + "/fan.obj --border-angle 179", 1, {"more than 255", "300"}},
+        {"convert " + d + "/tetra.obj", 1, {"only 4 triangles", "32 triangles or more"}},
+        {"convert " + kMeshes + "/homer-corners.stl --uv-count 2", 1, {"--uv-count 2: the mesh has 1 texture pair"}},
+        {"render " + d + "/notes.xyz -o " + d + "/x.png", 1, {"Assimp cannot read it as a mesh"}},
+        {"info " + kMeshes + "/homer-corners.stl", 1, {"not a .qxpm file"}},
+        {"convert " + kMeshes + "/homer-corners.stl --levels 10,abc", 2, {"\"abc\" is neither"}},
+        {"convert " + kMeshes + "/homer-corners.stl --levels 120%", 2, {"\"120%\" is neither"}},
+        {"convert " + kMeshes + "/homer-corners.stl --uv-power x", 2, {"--uv-power needs a number"}},
+        {"convert " + kMeshes + "/homer-corners.stl --colour red", 2, {"does not know --colour"}},
+        {"convert", 2, {"at least one mesh file"}},
+        {"render " + kMeshes + "/homer-corners.stl", 2, {"-o PICTURE.png"}},
+        {"", 2, {"usage:"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args);
+        // Conversions write into the test's folder; the other commands take no --out.
+        const bool convert = c.args.rfind("convert", 0) == 0;
+        const Outcome run = Qx(convert ? c.args + " --out " + d : c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        for (const std::string& s : c.says) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(Qxpm, OneBadFileDoesNotStopTheOthers) {
+    const Outcome run = Qx("convert " + dir_.string() + "/missing.obj " + kMeshes + "/homer-corners.stl --out " + dir_.string());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("missing.obj: error:"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("homer-corners.stl: 1200 vertices"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(dir_ / "homer-corners.qxpm"));
+}
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture ReadPng(const fs::path& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
+    png.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) return Picture();
+    picture.width = png.width;
+    picture.height = png.height;
+    return picture;
+}
+
+TEST_F(Qxpm, RendersEachLevelIntoItsOwnPanel) {
+    const fs::path qxpm = dir_ / "homer-uv.qxpm";
+    ASSERT_EQ(Qx("convert " + kMeshes + "/homer-uv.obj --out " + dir_.string()).exit_code, 0);
+    for (const std::string& input : {kMeshes + "/homer-uv.obj", qxpm.string()}) {
+        SCOPED_TRACE(input);
+        const fs::path png = dir_ / "levels.png";
+        const Outcome run = Qx("render " + input + " --levels 100%,300,10% --size 160x120 -o " + png.string());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Picture picture = ReadPng(png);
+        ASSERT_EQ(picture.width, 3u * 160);
+        ASSERT_EQ(picture.height, 120u + 44);  // the label strip below
+        for (uint32_t panel = 0; panel < 3; ++panel) {
+            // The model covers a good part of its panel, in more than one shade.
+            size_t drawn = 0;
+            std::set<uint8_t> shades;
+            for (uint32_t y = 0; y < 120; ++y)
+                for (uint32_t x = panel * 160 + 1; x < (panel + 1) * 160; ++x) {
+                    const uint8_t* p = &picture.rgb[3 * ((size_t)y * picture.width + x)];
+                    if (p[0] != 250 || p[1] != 250 || p[2] != 250) {
+                        ++drawn;
+                        shades.insert(p[2]);
+                    }
+                }
+            EXPECT_GT(drawn, 160u * 120 / 20) << "panel " << panel;
+            EXPECT_GT(shades.size(), 8u) << "panel " << panel;
+            // And the label below it has ink.
+            size_t ink = 0;
+            for (uint32_t y = 120; y < picture.height; ++y)
+                for (uint32_t x = panel * 160 + 1; x < (panel + 1) * 160; ++x)
+                    ink += picture.rgb[3 * ((size_t)y * picture.width + x)] < 128;
+            EXPECT_GT(ink, 50u) << "panel " << panel;
+        }
+    }
+}
+
+}  // namespace
