@@ -47,11 +47,12 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-// Inside Server(...) or client(...): nothing that ends the part, starts an option piece or
-// changes how the line is split.
+// Inside Server(...) or client(...): nothing that ends the part (parentheses), starts an
+// option piece (slash) or changes how the line is split into arguments (blanks and control
+// bytes; double quotes and backslashes, which the engine's argument splitting reads).
 bool Inert(const std::string& text) {
   for (unsigned char c : text)
-    if (c <= ' ' || c == '/' || c == '(' || c == ')' || c == '"' || c == '\'' || c == '\\' || c == 0x7F) return false;
+    if (c <= ' ' || c == '/' || c == '(' || c == ')' || c == '"' || c == '\\') return false;
   return true;
 }
 
