@@ -24,7 +24,6 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include "EngineStarter.h"
 #include "StartEngine.h"
 #include "afx/AfxTestHooks.h"
 
@@ -247,7 +246,7 @@ CapturedEngineStarts::CapturedEngineStarts()
 
 CapturedEngineStarts::~CapturedEngineStarts()
 {
-    InstallEngineStarter();
+    SetEngineStarter(nullptr);
 }
 
 const std::vector<std::string>& CapturedEngineStarts::Lines() const
