@@ -107,7 +107,6 @@ TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
     CButton* choices[] = {&type.m_radioDeathmatch, &type.m_radioTeamDeathmatch, &type.m_radioArtefactHunt};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Enabled(*choices[i]), c.enabled[i]) << "game type " << i + 1;
-    EXPECT_EQ(window.Server().m_gameType, c.current);
     EXPECT_EQ(CheckedGameType(type), c.current);
     EXPECT_EQ(ListEntries(window.Server().m_listMaps), c.listed);
     EXPECT_FALSE(Enabled(window.Server().m_btnStartServer));
@@ -134,7 +133,7 @@ TEST(ServerPageWindow, ADisabledGameTypeCannotBePicked)
     // A real click on it changes nothing.
     RealClickCentre(Native(window.GameType().m_radioTeamDeathmatch));
     EXPECT_EQ(CheckedGameType(window.GameType()), 1);
-    EXPECT_EQ(window.Server().m_gameType, 1);
+    EXPECT_EQ(ListEntries(window.Server().m_listMaps), std::vector<std::string>{"d"});
 }
 
 struct EnablingCase {
@@ -157,7 +156,6 @@ TEST(ServerPageWindow, PickingAGameTypeAppliesTheEnablingTable)
         PickRadio(*choices[c.gameType]);
         SCOPED_TRACE(c.gameType);
         EXPECT_EQ(CheckedGameType(type), c.gameType);
-        EXPECT_EQ(window.Server().m_gameType, c.gameType);
         EXPECT_EQ(Enabled(options.m_editFragLimit), c.fragLimit);
         EXPECT_EQ(Enabled(options.m_lblFragLimit), c.fragLimit);
         EXPECT_EQ(Enabled(options.m_sliderFriendlyFire), c.friendlyFire);
@@ -187,7 +185,7 @@ TEST(ServerPageWindow, ARealClickOnAChoicePicksItsGameType)
 {
     LauncherWindow window(kAllTypes);
     RealClickCentre(Native(window.GameType().m_radioArtefactHunt));
-    ASSERT_TRUE(WaitUntil([&] { return window.Server().m_gameType == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return CheckedGameType(window.GameType()) == 3; }));
     EXPECT_EQ(CheckedGameType(window.GameType()), 3);
     EXPECT_TRUE(Native<wxRadioButton>(window.GameType().m_radioArtefactHunt)->GetValue());
     EXPECT_FALSE(Native<wxRadioButton>(window.GameType().m_radioDeathmatch)->GetValue());

@@ -104,7 +104,6 @@ TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
     CButton* choices[] = {&type.m_radioDeathmatch, &type.m_radioTeamDeathmatch, &type.m_radioArtefactHunt};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Enabled(*choices[i]), c.enabled[i]) << "game type " << i + 1;
-    EXPECT_EQ(window.Server().m_gameType, c.current);
     EXPECT_EQ(CheckedGameType(type), c.current);
     EXPECT_EQ(ListEntries(window.Server().m_listMaps), c.listed);
     EXPECT_FALSE(Enabled(window.Server().m_btnStartServer));
@@ -136,7 +135,7 @@ TEST(ServerPage, ADisabledGameTypeCannotBePicked)
     RealClickCentre(type.m_chkDedicated);
     ASSERT_TRUE(WaitUntil([&] { return type.m_chkDedicated.GetCheck() == BST_CHECKED; }));
     EXPECT_EQ(CheckedGameType(type), 1);
-    EXPECT_EQ(window.Server().m_gameType, 1);
+    EXPECT_EQ(ListEntries(window.Server().m_listMaps), std::vector<std::string>{"d"});
 }
 
 struct EnablingCase {
@@ -159,7 +158,6 @@ TEST(ServerPage, PickingAGameTypeAppliesTheEnablingTable)
         Click(*choices[c.gameType]);
         SCOPED_TRACE(c.gameType);
         EXPECT_EQ(CheckedGameType(type), c.gameType);
-        EXPECT_EQ(window.Server().m_gameType, c.gameType);
         EXPECT_EQ(Enabled(options.m_editFragLimit), c.fragLimit);
         EXPECT_EQ(Enabled(options.m_lblFragLimit), c.fragLimit);
         EXPECT_EQ(Enabled(options.m_sliderFriendlyFire), c.friendlyFire);
@@ -188,7 +186,7 @@ TEST(ServerPage, ARealClickOnAChoicePicksItsGameType)
 {
     LauncherWindow window(kAllTypes);
     RealClickCentre(window.GameType().m_radioArtefactHunt);
-    ASSERT_TRUE(WaitUntil([&] { return window.Server().m_gameType == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return CheckedGameType(window.GameType()) == 3; }));
     EXPECT_EQ(CheckedGameType(window.GameType()), 3);
     EXPECT_EQ(window.GameType().m_radioDeathmatch.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(ListEntries(window.Server().m_listMaps), std::vector<std::string>{"arena2"});
