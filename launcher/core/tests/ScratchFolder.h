@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -18,12 +19,14 @@
 
 class ScratchFolder {
  public:
+  // A new folder each time: tests in PID namespaces of their own share the process ids, so a
+  // random part makes the name, and only a folder this object made is taken.
   ScratchFolder() : m_previous(std::filesystem::current_path()) {
-    static int serial = 0;
-    m_path = std::filesystem::temp_directory_path() /
-             ("drifter-test-" + std::to_string(DRIFTER_TEST_PID) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
+    std::random_device random;
+    do {
+      m_path = std::filesystem::temp_directory_path() /
+               ("drifter-test-" + std::to_string(DRIFTER_TEST_PID) + "-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(m_path));
     std::filesystem::current_path(m_path);
   }
   ~ScratchFolder() {
