@@ -1,8 +1,8 @@
 // The stand-in engines of a test on Windows: started with CreateProcess, ended by their
 // handles; those the launcher started (by WinExec) are found among this process's children.
-#include <tlhelp32.h>
-
 #include "GuiSuite.h"
+
+#include <tlhelp32.h>
 
 namespace gui {
 

@@ -54,7 +54,7 @@ TEST(Win32Launcher, ThePagesLieInTheTabControlBelowTheTabs)
 // A click in the channel, right of the thumb, moves it by a page.
 TEST(Win32Launcher, AClickInTheSlidersChannelMovesItByAPage)
 {
-    LauncherWindow window(kMaps);
+    LauncherWindow window("deathmatch { mapname d } teamdeathmatch { mapname t }");
     Click(window.GameType().m_radioTeamDeathmatch);
     SelectTab(window.Server().m_tabSettings, 1);
     CSliderCtrl& slider = window.GameOptions().m_sliderFriendlyFire;
