@@ -183,30 +183,11 @@ void TypeKeys(CEdit& edit, const std::string& text)
     Pump();
 }
 
-// The slider answers a key as the Win32 trackbar does (PageUp lowers the value), with the
-// scroll event GTK would send for it; other controls get the real key.
+// A real key: GTK's slider answers the keys as the Win32 trackbar does (PageUp lowers it).
 void PressKey(CWnd& control, Key key)
 {
     if (!Reachable("PressKey", control))
         return;
-    if (auto* slider = Native<wxSlider>(control)) {
-        const int position = slider->GetValue(), page = slider->GetPageSize();
-        int to = position;
-        wxEventType how = wxEVT_SCROLL_LINEDOWN;
-        switch (key) {
-        case Key::Home: to = slider->GetMin(); how = wxEVT_SCROLL_TOP; break;
-        case Key::End: to = slider->GetMax(); how = wxEVT_SCROLL_BOTTOM; break;
-        case Key::PageUp: to = position - page; how = wxEVT_SCROLL_PAGEUP; break;
-        case Key::PageDown: to = position + page; how = wxEVT_SCROLL_PAGEDOWN; break;
-        case Key::Left: to = position - 1; how = wxEVT_SCROLL_LINEUP; break;
-        case Key::Right: case Key::Down: to = position + 1; how = wxEVT_SCROLL_LINEDOWN; break;
-        }
-        to = std::clamp(to, slider->GetMin(), slider->GetMax());
-        slider->SetValue(to);
-        wxScrollEvent move(how, slider->GetId(), to, wxHORIZONTAL);
-        Send(slider, move);
-        return;
-    }
     wxWindow* window = Native(control);
     window->SetFocus();
     Pump();
@@ -222,7 +203,7 @@ void PressKey(CWnd& control, Key key)
     }
     wxUIActionSimulator input;
     input.Char(code);
-    Pump();
+    WaitUntil([] { return false; }, 30);  // the X server's round trip
 }
 
 void RealClickCentre(CWnd& control)
