@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "GuiSuite.h"
+#include "StartEngine.h"
 
 extern char** environ;
 
@@ -56,15 +57,11 @@ void StandIns::Host(const std::string& serverArguments, const std::vector<std::s
 {
     const std::string name = "host" + std::to_string(m_hosts.size()) + ".out";
     const std::string out = m_folder.Path(name);
-    std::vector<std::string> words = {"qx_3da.exe"};
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t blank = serverArguments.find(' ', start);
-        words.push_back(serverArguments.substr(start, blank == std::string::npos ? std::string::npos : blank - start));
-        if (blank == std::string::npos)
-            break;
-        start = blank + 1;
-    }
+    // The line split as the launcher's own engine start splits it; the program is the
+    // stand-in beside this one.
+    std::string program;
+    std::vector<std::string> words = EngineArguments(("qx_3da.exe " + serverArguments).c_str(), &program);
+    ASSERT_EQ(program, StandInProgram());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
