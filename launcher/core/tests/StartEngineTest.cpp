@@ -91,7 +91,8 @@ TEST(StartEngine, AWindowsProgramIsStartedThroughWine) {
 
   PlatformStartEngine("game.exe -a  b");
   ASSERT_TRUE(WaitForFile(folder.Path("wine.args")));
-  EXPECT_EQ(folder.Read("wine.args"), "[" + folder.Path("game.exe") + "][-a][][b]");
+  // Appended, not added to a literal: GCC 12 at -O3 sees a false overlap in the latter (-Wrestrict).
+  EXPECT_EQ(folder.Read("wine.args"), std::string("[").append(folder.Path("game.exe")).append("][-a][][b]"));
 }
 
 TEST(StartEngine, AMissingProgramStartsNothingAndSaysNothing) {
