@@ -1,28 +1,18 @@
 #include "GameOptionsModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "GameType.h"
 
+// strtoll reads the blanks, the sign and the digits, and saturates at the 64-bit limits on
+// longer runs; the clamp brings that to 32 bits.
 int ParseOptionNumber(const char* text) {
   if (text == nullptr) return 0;
-  const char* p = text;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  // Saturate one step beyond INT32_MAX, so that "-2147483648" still comes out exact and any
-  // longer run of digits clamps instead of wrapping.
-  const int64_t limit = int64_t{INT32_MAX} + 1;
-  int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > limit) value = limit;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) value = INT32_MAX;
-  if (value < INT32_MIN) value = INT32_MIN;
-  return static_cast<int>(value);
+  const long long value = std::strtoll(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 void GameOptionsModel::EnableForGameType(int gameType) {

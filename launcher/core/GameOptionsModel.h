@@ -28,9 +28,9 @@ class GameOptionsModel {
 
   // Deathmatch's enabling until the server page applies its game type. The time limit is
   // always enabled.
-  bool fragLimitEnabled = true;      // box 1036, label 1031
-  bool friendlyFireEnabled = false;  // slider 1028, labels 1033 and 1029
-  bool artefactEnabled = false;      // combo 1030, boxes 1037, 1038 and their labels
+  bool fragLimitEnabled = true;      // the frag limit
+  bool friendlyFireEnabled = false;  // the friendly-fire slider and its value
+  bool artefactEnabled = false;      // the artefact count, delay and stay
 
   // The enabling table: 1 frag limit; 2 frag limit and friendly fire; 3 friendly fire and
   // the artefact options. Other numbers change nothing; no value changes.

@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "StartEngine.h"
+#include "TextCompare.h"
 
 namespace {
 
-unsigned char FoldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
 // Alphabetical without regard to ASCII letter case, bytewise otherwise.
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return FoldCase(static_cast<unsigned char>(x)) < FoldCase(static_cast<unsigned char>(y));
-      });
+  return CompareNoCase(a.c_str(), b.c_str()) < 0;
 }
 
 }  // namespace
@@ -53,6 +49,12 @@ void ServerPageModel::SelectMap(int index) {
   const bool valid = index >= 0 && static_cast<size_t>(index) < shownMaps.size();
   selectedMap = valid ? index : -1;
   startServerEnabled = valid;
+}
+
+int ServerPageModel::ShownMapIndex(const std::string& name) const {
+  for (size_t i = 0; i < shownMaps.size(); ++i)
+    if (shownMaps[i] == name) return static_cast<int>(i);
+  return -1;
 }
 
 void ServerPageModel::SelectSubPage(int index) {

@@ -39,6 +39,9 @@ class ServerPageModel {
   // A shown map (index) or none (-1, or any index outside the shown maps) becomes selected;
   // Start Server follows.
   void SelectMap(int index);
+  // The index of a shown map by its text (the list control sorts by its own rule, so the
+  // binding selects by name), -1 when none is shown under it.
+  int ShownMapIndex(const std::string& name) const;
   // Tab 0 shows "Game Type", tab 1 "Game Options"; any other index changes nothing.
   void SelectSubPage(int index);
   bool CanChooseGameType(int gameType) const { return mapList.Count(gameType) > 0; }

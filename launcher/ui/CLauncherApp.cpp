@@ -2,7 +2,6 @@
 
 #include "CLauncherDlg.h"
 #include "ComApartment.h"
-#include "EngineStarter.h"
 #include "HostList.h"
 #include "resource.h"
 
@@ -12,10 +11,7 @@ END_MESSAGE_MAP()
 
 CLauncherApp theApp;
 
-CLauncherApp::CLauncherApp()
-{
-    InstallEngineStarter();
-}
+CLauncherApp::CLauncherApp() = default;
 
 CLauncherApp::~CLauncherApp() = default;
 

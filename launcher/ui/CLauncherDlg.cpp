@@ -2,6 +2,7 @@
 
 #include "CClientDlg.h"
 #include "CServerDlg.h"
+#include "TabPages.h"
 
 BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
     ON_WM_PAINT()
@@ -35,25 +36,10 @@ BOOL CLauncherDlg::OnInitDialog()
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
-    m_pServerDlg = new (std::nothrow) CServerDlg(this);
-    if (m_pServerDlg == nullptr) {
-        MessageBox("Error Creating Server Dialog Object");
-    } else {
-        if (!m_pServerDlg->Create(IDD_SERVER_DIALOG, this))
-            MessageBox("Error creating Server Dialog");
-        m_pServerDlg->ShowWindow(SW_SHOW);
-        m_pServerDlg->SetParent(&m_tabPages);
-    }
-
-    m_pClientDlg = new (std::nothrow) CClientDlg(this);
-    if (m_pClientDlg == nullptr) {
-        MessageBox("Error Creating Client Object");
-    } else {
-        if (!m_pClientDlg->Create(IDD_CLIENT_DIALOG, this))
-            MessageBox("Error creating Client Dialog");
-        m_pClientDlg->ShowWindow(SW_HIDE);
-        m_pClientDlg->SetParent(&m_tabPages);
-    }
+    m_pServerDlg = CreateTabPage<CServerDlg>(*this, m_tabPages, true, "Error Creating Server Dialog Object",
+                                             "Error creating Server Dialog");
+    m_pClientDlg = CreateTabPage<CClientDlg>(*this, m_tabPages, false, "Error Creating Client Object",
+                                             "Error creating Client Dialog");
 
     m_tabPages.InsertItem(PAGE_SERVER, "Server");
     m_tabPages.InsertItem(PAGE_CLIENT, "Client");
@@ -92,10 +78,7 @@ HCURSOR CLauncherDlg::OnQueryDragIcon()
 void CLauncherDlg::OnSelChangeTab(NMHDR*, LRESULT* pResult)
 {
     m_model.SelectPage(m_tabPages.GetCurSel());
-    if (m_pServerDlg != nullptr)
-        m_pServerDlg->ShowWindow(m_model.IsPageShown(PAGE_SERVER) ? SW_SHOW : SW_HIDE);
-    if (m_pClientDlg != nullptr)
-        m_pClientDlg->ShowWindow(m_model.IsPageShown(PAGE_CLIENT) ? SW_SHOW : SW_HIDE);
+    ShowTabPage({m_pServerDlg, m_pClientDlg}, m_model.activePage);
     *pResult = 0;
 }
 

@@ -2,7 +2,7 @@
 // sub-pages, and "Start Server".
 #pragma once
 
-#include "MapList.h"
+#include "ServerPageModel.h"
 #include "afx/afx.h"
 #include "resource.h"
 
@@ -19,14 +19,12 @@ public:
 
     // Makes a game type current: its choice set, the options enabled for it, its maps listed.
     void SetGameType(int gameType);
-    void FillMapList(int gameType);
+    void FillMapList();
 
     // Dialog data
     CButton m_btnStartServer;
     CListBox m_listMaps;
-    MapList m_mapList;
     CTabCtrl m_tabSettings;
-    int m_gameType = GAME_TYPE_DEATHMATCH;
     SVGameTypeDlg* m_pGameTypeDlg = nullptr;
     SVGameOptDlg* m_pGameOptDlg = nullptr;
 
@@ -38,4 +36,10 @@ protected:
     afx_msg void OnStartServer();
     afx_msg void OnSelChangeMapList();
     afx_msg void OnSelChangeTab(NMHDR* pNMHDR, LRESULT* pResult);
+
+    void ShowGameType();
+
+    // The page's state and rules, and the models of both sub-pages, which the sub-pages
+    // mirror and read their controls into.
+    ServerPageModel m_model;
 };

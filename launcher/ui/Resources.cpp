@@ -70,45 +70,12 @@ static const AfxString strings[] = {
     {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
 };
 
-// A crosshair over a dark disc.
-static const char* const mainframeRows[] = {
-    "                                ",
-    "           kkkkkkkkkk           ",
-    "        kkkbbbbwwbbbbkkk        ",
-    "       kkbbbbbbwwbbbbbbkk       ",
-    "      kbbbbbboowwoobbbbbbk      ",
-    "     kbbbbooooowwooooobbbbk     ",
-    "    kbbbboooooowwoooooobbbbk    ",
-    "   kbbbboooobbbwwbbboooobbbbk   ",
-    "  kkbbbooobbbbbwwbbbbbooobbbkk  ",
-    "  kbbbooobbbbbbwwbbbbbbooobbbk  ",
-    "  kbbooobbbbbbbwwbbbbbbbooobbk  ",
-    " kbbbooobbbbbbbwwbbbbbbbooobbbk ",
-    " kbbboobbbbbbbbbbbbbbbbbboobbbk ",
-    " kbbooobbbbbbboooobbbbbbbooobbk ",
-    " kbbooobbbbbboooooobbbbbbooobbk ",
-    " kwwwwwwwwwwboooooobwwwwwwwwwwk ",
-    " kwwwwwwwwwwboooooobwwwwwwwwwwk ",
-    " kbbooobbbbbboooooobbbbbbooobbk ",
-    " kbbooobbbbbbboooobbbbbbbooobbk ",
-    " kbbboobbbbbbbbbbbbbbbbbboobbbk ",
-    " kbbbooobbbbbbbwwbbbbbbbooobbbk ",
-    "  kbbooobbbbbbbwwbbbbbbbooobbk  ",
-    "  kbbbooobbbbbbwwbbbbbbooobbbk  ",
-    "  kkbbbooobbbbbwwbbbbbooobbbkk  ",
-    "   kbbbboooobbbwwbbboooobbbbk   ",
-    "    kbbbboooooowwoooooobbbbk    ",
-    "     kbbbbooooowwooooobbbbk     ",
-    "      kbbbbbboowwoobbbbbbk      ",
-    "       kkbbbbbbwwbbbbbbkk       ",
-    "        kkkbbbbwwbbbbkkk        ",
-    "           kkkkkkkkkk           ",
-    "                                ",
-};
-static const DWORD mainframePalette[] = {0x10161c, 0x2b3a4a, 0xf08c1e, 0xf2f2f2};
+// The icon (a crosshair over a dark disc): its image file, res/Drifter_net.png, as the build embeds it.
+extern const unsigned char DRIFTER_NET_PNG[];
+extern const std::size_t DRIFTER_NET_PNG_SIZE;
 
 static const AfxIconImage icons[] = {
-    {IDR_MAINFRAME, 32, 32, "kbow", mainframePalette, mainframeRows},
+    {IDR_MAINFRAME, DRIFTER_NET_PNG, DRIFTER_NET_PNG_SIZE},
 };
 
 const AfxResourceTable& AfxGetResourceTable()

@@ -1,6 +1,6 @@
 #include "SVGameOptDlg.h"
 
-#include "GameType.h"
+#include <string>
 
 IMPLEMENT_DYNAMIC(SVGameOptDlg, CDialog)
 
@@ -8,7 +8,7 @@ BEGIN_MESSAGE_MAP(SVGameOptDlg, CDialog)
     ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
-SVGameOptDlg::SVGameOptDlg(CWnd* pParent) : CDialog(IDD, pParent)
+SVGameOptDlg::SVGameOptDlg(GameOptionsModel& model, CWnd* pParent) : CDialog(IDD, pParent), m_model(model)
 {
 }
 
@@ -35,7 +35,6 @@ void SVGameOptDlg::DoDataExchange(CDataExchange* pDX)
 BOOL SVGameOptDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_model = GameOptionsModel();
 
     m_sliderFriendlyFire.EnableWindow(FALSE);
     m_lblFriendlyFire.EnableWindow(FALSE);
@@ -75,12 +74,8 @@ BOOL SVGameOptDlg::OnInitDialog()
     return TRUE;
 }
 
-void SVGameOptDlg::EnableForGameType(int gameType)
+void SVGameOptDlg::ShowEnabling()
 {
-    if (!IsPlayableGameType(gameType))
-        return;
-    m_model.EnableForGameType(gameType);
-
     m_editFragLimit.EnableWindow(m_model.fragLimitEnabled);
     m_lblFragLimit.EnableWindow(m_model.fragLimitEnabled);
 
@@ -94,6 +89,25 @@ void SVGameOptDlg::EnableForGameType(int gameType)
     m_lblArtefactDelay.EnableWindow(m_model.artefactEnabled);
     m_editArtefactStay.EnableWindow(m_model.artefactEnabled);
     m_lblArtefactStay.EnableWindow(m_model.artefactEnabled);
+}
+
+static std::string BoxText(const CEdit& box)
+{
+    std::string text;
+    box.GetWindowText(text);
+    return text;
+}
+
+void SVGameOptDlg::ReadValues()
+{
+    m_model.fragLimitText = BoxText(m_editFragLimit);
+    m_model.timeLimitText = BoxText(m_editTimeLimit);
+    m_model.SetFriendlyFire(m_sliderFriendlyFire.GetPos());
+    // The sorted box keeps the entries in insertion order (" 5" before "10"), so the
+    // selected position is the model's entry.
+    m_model.artefactCountSelection = m_comboArtefactCount.GetCurSel();
+    m_model.artefactDelayText = BoxText(m_editArtefactDelay);
+    m_model.artefactStayText = BoxText(m_editArtefactStay);
 }
 
 // Every movement of the slider, by mouse or keyboard, dragging included, shows its position.

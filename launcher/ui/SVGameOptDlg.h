@@ -9,13 +9,16 @@
 class SVGameOptDlg : public CDialog {
     DECLARE_DYNAMIC(SVGameOptDlg)
 public:
-    explicit SVGameOptDlg(CWnd* pParent = nullptr);
+    // The page's state lives in the server page's model; the page mirrors it.
+    SVGameOptDlg(GameOptionsModel& model, CWnd* pParent);
     ~SVGameOptDlg() override;
 
     enum { IDD = IDD_SV_GAMEOPT };
 
-    // Enables the options that the game type uses; other numbers change nothing.
-    void EnableForGameType(int gameType);
+    // Mirrors the model's enabling (which follows the current game type); values stay.
+    void ShowEnabling();
+    // The controls' values into the model, read now whatever their enabled state.
+    void ReadValues();
 
     // Dialog data
     CEdit m_editFragLimit;
@@ -39,5 +42,5 @@ protected:
 
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
-    GameOptionsModel m_model;
+    GameOptionsModel& m_model;
 };

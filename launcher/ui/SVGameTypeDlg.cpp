@@ -10,7 +10,7 @@ BEGIN_MESSAGE_MAP(SVGameTypeDlg, CDialog)
     ON_BN_CLICKED(IDC_RADIO_ARTEFACTHUNT, &SVGameTypeDlg::OnArtefactHunt)
 END_MESSAGE_MAP()
 
-SVGameTypeDlg::SVGameTypeDlg(CWnd* pParent) : CDialog(IDD, pParent)
+SVGameTypeDlg::SVGameTypeDlg(GameTypePageModel& model, CWnd* pParent) : CDialog(IDD, pParent), m_model(model)
 {
 }
 
@@ -25,14 +25,13 @@ void SVGameTypeDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_CHK_DEDICATED, m_chkDedicated);
 }
 
-// All three choices enabled, DeathMatch set, "Dedicated" enabled and clear.
+// The model's start: all three choices enabled, DeathMatch set, "Dedicated" enabled and clear.
 BOOL SVGameTypeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_model = GameTypePageModel();
     ShowChoices();
     m_chkDedicated.EnableWindow(TRUE);
-    m_chkDedicated.SetCheck(BST_UNCHECKED);
+    m_chkDedicated.SetCheck(m_model.dedicated ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
 }
 
@@ -56,20 +55,13 @@ void SVGameTypeDlg::ShowChoices()
     }
 }
 
-void SVGameTypeDlg::CheckGameType(int gameType)
+void SVGameTypeDlg::ReadValues()
 {
-    m_model.CheckGameType(gameType);
-    ShowChoices();
+    m_model.dedicated = m_chkDedicated.GetCheck() == BST_CHECKED;
 }
 
-void SVGameTypeDlg::EnableGameType(int gameType, BOOL bEnable)
-{
-    m_model.EnableChoice(gameType, bEnable != FALSE);
-    ShowChoices();
-}
-
-// A pick of the choice that is set already changes nothing; any other goes to the server
-// page, which makes it current and sets it here through CheckGameType.
+// A pick of the choice that is set already, or of a disabled one, changes nothing; any other
+// goes to the server page, which makes it current and has this page show it.
 void SVGameTypeDlg::PickGameType(int gameType)
 {
     if (!m_model.PickGameType(gameType))

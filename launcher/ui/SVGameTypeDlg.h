@@ -8,14 +8,16 @@
 class SVGameTypeDlg : public CDialog {
     DECLARE_DYNAMIC(SVGameTypeDlg)
 public:
-    explicit SVGameTypeDlg(CWnd* pParent = nullptr);
+    // The page's state lives in the server page's model; the page mirrors it.
+    SVGameTypeDlg(GameTypePageModel& model, CWnd* pParent);
     ~SVGameTypeDlg() override;
 
     enum { IDD = IDD_SV_GAMETYPE };
 
-    // Sets the choice of that game type and clears the other two; other numbers change nothing.
-    void CheckGameType(int gameType);
-    void EnableGameType(int gameType, BOOL bEnable);
+    // Mirrors the model's choices: each enabled as the model says, exactly the chosen one set.
+    void ShowChoices();
+    // "Dedicated" into the model, read now (the server page reads it at "Start Server").
+    void ReadValues();
 
     // Dialog data
     CButton m_radioDeathmatch;
@@ -34,7 +36,6 @@ protected:
 
     void PickGameType(int gameType);
     CButton& Choice(int gameType);
-    void ShowChoices();
 
-    GameTypePageModel m_model;
+    GameTypePageModel& m_model;
 };

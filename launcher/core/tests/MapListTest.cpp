@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MapList.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -183,28 +184,10 @@ TEST(MapList, AccessorsRejectOutOfRangeQuestions) {
 
 class MapListFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_previous = std::filesystem::current_path();
-    m_folder = std::filesystem::temp_directory_path() /
-               (std::string("map_list_test_") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder);
-    std::filesystem::current_path(m_folder);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(m_previous);
-    std::filesystem::remove_all(m_folder);
-  }
-  void Write(const std::string& content) {
-    std::FILE* file = std::fopen("map_list.ltx", "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-  }
+  void Write(const std::string& content) { m_folder.Write("map_list.ltx", content); }
 
  private:
-  std::filesystem::path m_previous, m_folder;
+  ScratchFolder m_folder;  // the working directory, where the file is read from
 };
 
 TEST_F(MapListFile, NoFileGivesNoMaps) {

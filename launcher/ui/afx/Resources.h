@@ -4,6 +4,8 @@
 // each dialog is described exactly once.
 #pragma once
 
+#include <cstddef>
+
 #include "AfxTypes.h"
 
 // One control of a dialog template, as a resource script's CONTROL line has it:
@@ -33,14 +35,12 @@ struct AfxString {
     const char* text;
 };
 
-// An icon as an indexed image: each row is a string with one character per pixel, and
-// each character indexes the palette by its position in `keys`; ' ' is transparent.
+// An icon as the bytes of its PNG file (the program carries the file inside itself). The
+// Windows build makes the .ico of its resource script from the same file.
 struct AfxIconImage {
     UINT id;
-    int width, height;
-    const char* keys;
-    const DWORD* palette;   // 0xRRGGBB, one per key
-    const char* const* rows;
+    const unsigned char* png;
+    std::size_t pngSize;
 };
 
 struct AfxResourceTable {

@@ -114,7 +114,8 @@ TEST(MessageMap, AHandleWithoutAnObjectReachesNoHandler)
 TEST(RuntimeClass, NamesAndDownCasts)
 {
     CServerDlg server;
-    SVGameTypeDlg gameType;
+    GameTypePageModel model;
+    SVGameTypeDlg gameType(model, nullptr);
     EXPECT_STREQ(server.GetRuntimeClass()->m_lpszClassName, "CServerDlg");
     EXPECT_TRUE(server.IsKindOf(RUNTIME_CLASS(CDialog)));
     EXPECT_TRUE(server.IsKindOf(RUNTIME_CLASS(CWnd)));

@@ -1,14 +1,8 @@
 // The server page and its two sub-pages: game types without maps, the enabling table, the
 // slider and its label, the map list, and Start Server with the stand-in engine.
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
-#include <wx/listbox.h>
-#include <wx/radiobut.h>
-#include <wx/slider.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
+#include <cstdio>
 
-#include "GuiTestSupport.h"
+#include "GuiSuite.h"
 
 using namespace gui;
 
@@ -19,7 +13,13 @@ const char* const kAllTypes =
     "teamdeathmatch { mapname team1 }\n"
     "artefacthunt { mapname arena2 }\n";
 
-TEST(ServerPageWindow, StartsWithEveryControlInItsPlace)
+std::vector<CWnd*> ArtefactControls(SVGameOptDlg& options)
+{
+    return {&options.m_comboArtefactCount, &options.m_lblArtefactCount, &options.m_editArtefactDelay,
+            &options.m_lblArtefactDelay,   &options.m_editArtefactStay, &options.m_lblArtefactStay};
+}
+
+TEST(ServerPage, StartsWithEveryControlInItsPlace)
 {
     LauncherWindow window(kAllTypes);
     CServerDlg& server = window.Server();
@@ -30,16 +30,19 @@ TEST(ServerPageWindow, StartsWithEveryControlInItsPlace)
     EXPECT_STREQ(type.GetRuntimeClass()->m_lpszClassName, "SVGameTypeDlg");
     EXPECT_STREQ(options.GetRuntimeClass()->m_lpszClassName, "SVGameOptDlg");
 
-    // The maps of Deathmatch, sorted without regard to case, none selected; no start yet.
+    // The maps of Deathmatch, sorted by the list box without regard to case, none selected.
     EXPECT_EQ(ListEntries(server.m_listMaps), (std::vector<std::string>{"alpha", "Bravo", "testmap"}));
     EXPECT_EQ(server.m_listMaps.GetCurSel(), LB_ERR);
     EXPECT_FALSE(Enabled(server.m_btnStartServer));
     EXPECT_EQ(Text(server.m_btnStartServer), "Start Server");
 
-    // "Game Type" shown with DeathMatch set, "Dedicated" clear.
+    // "Game Type" shown with DeathMatch set, "Dedicated" clear; both sub-pages in the tab.
+    EXPECT_EQ(server.m_tabSettings.GetItemCount(), 2);
     EXPECT_EQ(server.m_tabSettings.GetCurSel(), 0);
     EXPECT_TRUE(Shown(type));
     EXPECT_FALSE(Shown(options));
+    EXPECT_EQ(type.GetParent(), &server.m_tabSettings);
+    EXPECT_EQ(options.GetParent(), &server.m_tabSettings);
     EXPECT_EQ(CheckedGameType(type), 1);
     for (CButton* choice : {&type.m_radioDeathmatch, &type.m_radioTeamDeathmatch, &type.m_radioArtefactHunt})
         EXPECT_TRUE(Enabled(*choice));
@@ -61,7 +64,8 @@ TEST(ServerPageWindow, StartsWithEveryControlInItsPlace)
     EXPECT_EQ(options.m_sliderFriendlyFire.GetRangeMin(), 0);
     EXPECT_EQ(options.m_sliderFriendlyFire.GetRangeMax(), 200);
     EXPECT_EQ(options.m_sliderFriendlyFire.GetPageSize(), 25);
-    ASSERT_EQ(options.m_sliderFriendlyFire.GetNumTics(), 7u);  // Win32 counts both ends again
+    // The trackbar's own count: the five marks set, both ends once more.
+    ASSERT_EQ(options.m_sliderFriendlyFire.GetNumTics(), 7u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(options.m_sliderFriendlyFire.GetTic(i), 50 * i);
     EXPECT_EQ(options.m_comboArtefactCount.GetCount(), 8);
@@ -74,11 +78,10 @@ TEST(ServerPageWindow, StartsWithEveryControlInItsPlace)
         EXPECT_STREQ(text, expected);
         EXPECT_EQ(options.m_comboArtefactCount.GetItemData(i), static_cast<DWORD_PTR>(5 * (i + 1)));
     }
+    EXPECT_EQ(Text(options.m_comboArtefactCount), "10");
     EXPECT_EQ(Text(options.m_editArtefactDelay), "0");
     EXPECT_EQ(Text(options.m_editArtefactStay), "5");
-    for (CWnd* artefact : std::initializer_list<CWnd*>{&options.m_comboArtefactCount, &options.m_lblArtefactCount,
-                                                       &options.m_editArtefactDelay, &options.m_lblArtefactDelay,
-                                                       &options.m_editArtefactStay, &options.m_lblArtefactStay})
+    for (CWnd* artefact : ArtefactControls(options))
         EXPECT_FALSE(Enabled(*artefact));
     EXPECT_EQ(Text(options.m_lblArtefactDelay), "Artefact Delay (sec) :");
 }
@@ -96,7 +99,6 @@ void PrintTo(const MapsCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
 class GameTypesWithoutMaps : public testing::TestWithParam<MapsCase> {};
 
 TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
@@ -107,7 +109,6 @@ TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
     CButton* choices[] = {&type.m_radioDeathmatch, &type.m_radioTeamDeathmatch, &type.m_radioArtefactHunt};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Enabled(*choices[i]), c.enabled[i]) << "game type " << i + 1;
-    EXPECT_EQ(window.Server().m_gameType, c.current);
     EXPECT_EQ(CheckedGameType(type), c.current);
     EXPECT_EQ(ListEntries(window.Server().m_listMaps), c.listed);
     EXPECT_FALSE(Enabled(window.Server().m_btnStartServer));
@@ -117,7 +118,7 @@ TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ServerPageWindow, GameTypesWithoutMaps,
+    ServerPage, GameTypesWithoutMaps,
     testing::Values(
         MapsCase{"AllTypes", kAllTypes, {true, true, true}, 1, {"alpha", "Bravo", "testmap"}},
         MapsCase{"TeamAndArtefact", "teamdeathmatch { mapname t } artefacthunt { mapname a }", {false, true, true}, 2, {"t"}},
@@ -127,14 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
         MapsCase{"NoFile", "", {false, false, false}, 1, {}}),
     [](const testing::TestParamInfo<MapsCase>& info) { return std::string(info.param.name); });
 
-TEST(ServerPageWindow, ADisabledGameTypeCannotBePicked)
+// A real click on a disabled choice, through the input queue, changes nothing (a later real
+// click on an enabled control shows that the first one has been handled).
+TEST(ServerPage, ADisabledGameTypeCannotBePicked)
 {
     LauncherWindow window("deathmatch { mapname d } artefacthunt { mapname a }");
-    EXPECT_FALSE(Native(window.GameType().m_radioTeamDeathmatch)->IsEnabled());
-    // A real click on it changes nothing.
-    RealClickCentre(Native(window.GameType().m_radioTeamDeathmatch));
-    EXPECT_EQ(CheckedGameType(window.GameType()), 1);
-    EXPECT_EQ(window.Server().m_gameType, 1);
+    SVGameTypeDlg& type = window.GameType();
+    EXPECT_FALSE(Enabled(type.m_radioTeamDeathmatch));
+
+    RealClickCentre(type.m_radioTeamDeathmatch);
+    RealClickCentre(type.m_chkDedicated);
+    ASSERT_TRUE(WaitUntil([&] { return type.m_chkDedicated.GetCheck() == BST_CHECKED; }));
+    EXPECT_EQ(CheckedGameType(type), 1);
+    EXPECT_EQ(ListEntries(window.Server().m_listMaps), std::vector<std::string>{"d"});
 }
 
 struct EnablingCase {
@@ -142,7 +148,7 @@ struct EnablingCase {
     bool fragLimit, friendlyFire, artefact;
 };
 
-TEST(ServerPageWindow, PickingAGameTypeAppliesTheEnablingTable)
+TEST(ServerPage, PickingAGameTypeAppliesTheEnablingTable)
 {
     LauncherWindow window(kAllTypes);
     SVGameTypeDlg& type = window.GameType();
@@ -154,18 +160,15 @@ TEST(ServerPageWindow, PickingAGameTypeAppliesTheEnablingTable)
     const EnablingCase table[] = {
         {2, true, true, false}, {3, false, true, true}, {1, true, false, false}, {3, false, true, true}, {2, true, true, false}};
     for (const EnablingCase& c : table) {
-        PickRadio(*choices[c.gameType]);
+        Click(*choices[c.gameType]);
         SCOPED_TRACE(c.gameType);
         EXPECT_EQ(CheckedGameType(type), c.gameType);
-        EXPECT_EQ(window.Server().m_gameType, c.gameType);
         EXPECT_EQ(Enabled(options.m_editFragLimit), c.fragLimit);
         EXPECT_EQ(Enabled(options.m_lblFragLimit), c.fragLimit);
         EXPECT_EQ(Enabled(options.m_sliderFriendlyFire), c.friendlyFire);
         EXPECT_EQ(Enabled(options.m_lblFriendlyFire), c.friendlyFire);
         EXPECT_EQ(Enabled(options.m_lblFriendlyFireValue), c.friendlyFire);
-        for (CWnd* artefact : std::initializer_list<CWnd*>{&options.m_comboArtefactCount, &options.m_lblArtefactCount,
-                                                           &options.m_editArtefactDelay, &options.m_lblArtefactDelay,
-                                                           &options.m_editArtefactStay, &options.m_lblArtefactStay})
+        for (CWnd* artefact : ArtefactControls(options))
             EXPECT_EQ(Enabled(*artefact), c.artefact);
         EXPECT_TRUE(Enabled(options.m_editTimeLimit));
         EXPECT_TRUE(Enabled(options.m_lblTimeLimit));
@@ -173,28 +176,27 @@ TEST(ServerPageWindow, PickingAGameTypeAppliesTheEnablingTable)
     }
 }
 
-TEST(ServerPageWindow, PickingTheSetChoiceChangesNothing)
+TEST(ServerPage, PickingTheSetChoiceChangesNothing)
 {
     LauncherWindow window(kAllTypes);
     SelectListEntry(window.Server().m_listMaps, 1);
-    PickRadio(window.GameType().m_radioDeathmatch);
+    Click(window.GameType().m_radioDeathmatch);
     EXPECT_EQ(window.Server().m_listMaps.GetCurSel(), 1);
     EXPECT_EQ(CheckedGameType(window.GameType()), 1);
+    EXPECT_TRUE(Enabled(window.Server().m_btnStartServer));
 }
 
 // A real click on a plain radio button: the page, not the button, sets it.
-TEST(ServerPageWindow, ARealClickOnAChoicePicksItsGameType)
+TEST(ServerPage, ARealClickOnAChoicePicksItsGameType)
 {
     LauncherWindow window(kAllTypes);
-    RealClickCentre(Native(window.GameType().m_radioArtefactHunt));
-    ASSERT_TRUE(WaitUntil([&] { return window.Server().m_gameType == 3; }));
-    EXPECT_EQ(CheckedGameType(window.GameType()), 3);
-    EXPECT_TRUE(Native<wxRadioButton>(window.GameType().m_radioArtefactHunt)->GetValue());
-    EXPECT_FALSE(Native<wxRadioButton>(window.GameType().m_radioDeathmatch)->GetValue());
+    RealClickCentre(window.GameType().m_radioArtefactHunt);
+    ASSERT_TRUE(WaitUntil([&] { return CheckedGameType(window.GameType()) == 3; }));
+    EXPECT_EQ(window.GameType().m_radioDeathmatch.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(ListEntries(window.Server().m_listMaps), std::vector<std::string>{"arena2"});
 }
 
-TEST(ServerPageWindow, TheSubPageTabsSwitchTheSubPages)
+TEST(ServerPage, TheSubPageTabsSwitchTheSubPages)
 {
     LauncherWindow window(kAllTypes);
     for (int tab : {1, 0, 1}) {
@@ -204,54 +206,35 @@ TEST(ServerPageWindow, TheSubPageTabsSwitchTheSubPages)
     }
 }
 
-TEST(ServerPageWindow, TheLabelFollowsEveryMovementOfTheSlider)
+// Every movement of the slider, by the mouse (dragging the thumb, the label moving while the
+// button is still down) and by its keys, reaches the page, and the label follows.
+TEST(ServerPage, TheLabelFollowsEveryMovementOfTheSlider)
 {
     LauncherWindow window(kAllTypes);
-    PickRadio(window.GameType().m_radioTeamDeathmatch);
+    Click(window.GameType().m_radioTeamDeathmatch);
     SelectTab(window.Server().m_tabSettings, 1);
-    SVGameOptDlg& options = window.GameOptions();
-    const std::pair<int, wxEventType> moves[] = {
-        {0, wxEVT_SCROLL_TOP},          {200, wxEVT_SCROLL_BOTTOM},      {137, wxEVT_SCROLL_THUMBTRACK},
-        {150, wxEVT_SCROLL_THUMBRELEASE}, {125, wxEVT_SCROLL_PAGEUP},     {126, wxEVT_SCROLL_LINEDOWN}};
-    for (const auto& [position, how] : moves) {
-        MoveSlider(options.m_sliderFriendlyFire, position, how);
-        EXPECT_EQ(Text(options.m_lblFriendlyFireValue), std::to_string(position) + "%");
+    CSliderCtrl& slider = window.GameOptions().m_sliderFriendlyFire;
+    CStatic& label = window.GameOptions().m_lblFriendlyFireValue;
+
+    {
+        ThumbDrag drag(slider);
+        drag.MoveBy(-20);
+        EXPECT_TRUE(WaitUntil([&] { return slider.GetPos() < 90; }));
+        EXPECT_EQ(Text(label), std::to_string(slider.GetPos()) + "%");
+        drag.Release();
+        EXPECT_EQ(Text(label), std::to_string(slider.GetPos()) + "%");
+    }
+
+    const std::pair<Key, int> keys[] = {{Key::Home, 0},   {Key::End, 200},  {Key::PageUp, 175}, {Key::PageUp, 150},
+                                        {Key::Left, 149}, {Key::Right, 150}, {Key::PageDown, 175}};
+    for (const auto& [key, position] : keys) {
+        PressKey(slider, key);
+        EXPECT_EQ(slider.GetPos(), position);
+        EXPECT_EQ(Text(label), std::to_string(position) + "%");
     }
 }
 
-// Dragging the thumb with the real mouse updates the label while the button is still down,
-// and a key moves it too.
-TEST(ServerPageWindow, DraggingTheThumbAndTheKeysUpdateTheLabel)
-{
-    LauncherWindow window(kAllTypes);
-    PickRadio(window.GameType().m_radioTeamDeathmatch);
-    SelectTab(window.Server().m_tabSettings, 1);
-    SVGameOptDlg& options = window.GameOptions();
-    auto* slider = Native<wxSlider>(options.m_sliderFriendlyFire);
-    ASSERT_TRUE(WaitUntil([&] { return slider->IsShownOnScreen(); }));
-
-    // The thumb sits in the middle (position 100 of 0..200).
-    const wxSize size = slider->GetClientSize();
-    const wxPoint thumb(size.GetWidth() / 2, size.GetHeight() / 3);
-    wxUIActionSimulator input;
-    input.MouseMove(slider->ClientToScreen(thumb));
-    Pump();
-    input.MouseDown();
-    Pump();
-    input.MouseMove(slider->ClientToScreen(thumb + wxPoint(size.GetWidth() / 5, 0)));
-    EXPECT_TRUE(WaitUntil([&] { return slider->GetValue() > 110; }));
-    EXPECT_EQ(Text(options.m_lblFriendlyFireValue), std::to_string(slider->GetValue()) + "%");
-    input.MouseUp();
-    Pump();
-    EXPECT_EQ(Text(options.m_lblFriendlyFireValue), std::to_string(slider->GetValue()) + "%");
-
-    const int before = slider->GetValue();
-    input.Char(WXK_LEFT);
-    EXPECT_TRUE(WaitUntil([&] { return slider->GetValue() == before - 1; }));
-    EXPECT_EQ(Text(options.m_lblFriendlyFireValue), std::to_string(before - 1) + "%");
-}
-
-TEST(ServerPageWindow, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
+TEST(ServerPage, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
 {
     LauncherWindow window(kAllTypes);
     CServerDlg& server = window.Server();
@@ -262,10 +245,11 @@ TEST(ServerPageWindow, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
     server.m_listMaps.SetCurSel(-1);
 
     SelectListEntry(server.m_listMaps, 2);
+    EXPECT_EQ(server.m_listMaps.GetCurSel(), 2);
     EXPECT_TRUE(Enabled(server.m_btnStartServer));
 
-    CapturedEngineStarts starts;
-    PickRadio(window.GameType().m_radioTeamDeathmatch);
+    EngineCapture starts;
+    Click(window.GameType().m_radioTeamDeathmatch);
     EXPECT_EQ(ListEntries(server.m_listMaps), std::vector<std::string>{"team1"});
     EXPECT_EQ(server.m_listMaps.GetCurSel(), LB_ERR);
     EXPECT_TRUE(Enabled(server.m_btnStartServer));
@@ -273,42 +257,40 @@ TEST(ServerPageWindow, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
     EXPECT_TRUE(starts.Lines().empty());
 }
 
-TEST(ServerPageWindow, DigitsOnlyBoxesRefuseOtherKeys)
+TEST(ServerPage, DigitsOnlyBoxesRefuseOtherKeys)
 {
     LauncherWindow window(kAllTypes);
     SelectTab(window.Server().m_tabSettings, 1);
-    auto* box = Native<wxTextCtrl>(window.GameOptions().m_editTimeLimit);
-    ASSERT_TRUE(WaitUntil([&] { return box->IsShownOnScreen(); }));
-    RealClickCentre(box);
-    box->SelectAll();
-    wxUIActionSimulator input;
-    input.Text("3x0-");
-    EXPECT_TRUE(WaitUntil([&] { return box->GetValue() == "30"; }));
+    TypeKeys(window.GameOptions().m_editTimeLimit, "3x0-");
+    EXPECT_TRUE(WaitUntil([&] { return Text(window.GameOptions().m_editTimeLimit) == "30"; }));
     Pump();
-    EXPECT_EQ(box->GetValue(), "30");
+    EXPECT_EQ(Text(window.GameOptions().m_editTimeLimit), "30");
 }
 
-// Start Server with the stand-in engine beside the program: it records the line it got.
-TEST(ServerPageWindow, StartServerStartsTheEngineWithTheServerLine)
+// Start Server with the stand-in engine beside the program: the platform's start hands it
+// the line byte for byte, double blank included, and every press starts one more engine.
+TEST(ServerPage, StartServerStartsTheEngineWithTheServerLine)
 {
     LauncherWindow window(kAllTypes);
     StandIns standIns(window.Folder());
     CServerDlg& server = window.Server();
     SVGameOptDlg& options = window.GameOptions();
 
-    PickRadio(window.GameType().m_radioArtefactHunt);
+    Click(window.GameType().m_radioArtefactHunt);
     SelectListEntry(server.m_listMaps, 0);
-    Toggle(window.GameType().m_chkDedicated);
+    Click(window.GameType().m_chkDedicated);
     SelectTab(server.m_tabSettings, 1);
     TypeText(options.m_editTimeLimit, "30");
-    MoveSlider(options.m_sliderFriendlyFire, 150, wxEVT_SCROLL_THUMBTRACK);
+    PressKey(options.m_sliderFriendlyFire, Key::End);
+    PressKey(options.m_sliderFriendlyFire, Key::PageUp);
+    PressKey(options.m_sliderFriendlyFire, Key::PageUp);
     TypeText(options.m_editArtefactStay, "");
     TypeText(window.Main().m_editPlayerName, "Bob");
-    Toggle(window.Main().m_chkNoInput);
+    Click(window.Main().m_chkNoInput);
 
-    RealClickCentre(Native(server.m_btnStartServer));
+    RealClickCentre(server.m_btnStartServer);
     ASSERT_TRUE(standIns.WaitForLines(1));
-    Click(server.m_btnStartServer);  // every press starts one more engine
+    Click(server.m_btnStartServer);
     ASSERT_TRUE(standIns.WaitForLines(2));
 
     const std::string expected =
@@ -318,14 +300,14 @@ TEST(ServerPageWindow, StartServerStartsTheEngineWithTheServerLine)
     EXPECT_TRUE(Enabled(server.m_btnStartServer));
 }
 
-TEST(ServerPageWindow, FragLimitLeftInItsDisabledBoxStillCounts)
+TEST(ServerPage, FragLimitLeftInItsDisabledBoxStillCounts)
 {
     LauncherWindow window(kAllTypes);
-    CapturedEngineStarts starts;
+    EngineCapture starts;
     SelectTab(window.Server().m_tabSettings, 1);
     TypeText(window.GameOptions().m_editFragLimit, "20");
     SelectTab(window.Server().m_tabSettings, 0);
-    PickRadio(window.GameType().m_radioArtefactHunt);
+    Click(window.GameType().m_radioArtefactHunt);
     window.GameOptions().m_comboArtefactCount.SetCurSel(-1);
     SelectListEntry(window.Server().m_listMaps, 0);
     Click(window.Server().m_btnStartServer);

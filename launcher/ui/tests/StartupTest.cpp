@@ -1,20 +1,15 @@
-// Start-up in its order, the one failure that ends the program before the main window, the
-// page failures that it survives, and the state of a fresh main window.
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
-#include <wx/notebook.h>
-#include <wx/stattext.h>
-#include <wx/toplevel.h>
-
+// Start-up in its order: the one failure that ends the program before the main window, the
+// real modal run of a fresh main window and the ways out of it, and the page failures that
+// start-up survives.
 #include "CLauncherApp.h"
-#include "GuiTestSupport.h"
+#include "GuiSuite.h"
 #include "afx/AfxTestHooks.h"
 
 using namespace gui;
 
 namespace {
+
+const char* const kMaps = "deathmatch { mapname testmap }";
 
 BOOL SocketsUnavailable()
 {
@@ -26,101 +21,94 @@ struct SocketFailure {
     ~SocketFailure() { afxTestHooks.socketStartup = nullptr; }
 };
 
-TEST(LauncherStartup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
+// The real box, closed by a click on its OK button, with the string resource's text under
+// the program's name; nothing else is shown, before or after it.
+TEST(Startup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
 {
     ScratchFolder folder;
+    folder.Write("map_list.ltx", kMaps);
     SocketFailure failure;
-    CapturedMessageBoxes boxes;
-    bool mainWindowMade = false;
-    wxTheApp->CallAfter([&] { mainWindowMade = !wxTopLevelWindows.IsEmpty(); });
+    RealMessageBoxes boxes;
+    int windowsWhileTheBoxShows = -1;
+    DuringNextModalLoop inspect([&] { windowsWhileTheBoxShows = TopLevelWindows(); });
 
     EXPECT_FALSE(theApp.InitInstance());
 
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].text, "Windows sockets initialization failed.");
     EXPECT_EQ(boxes.Seen()[0].caption, AfxGetAppName());
-    EXPECT_STREQ(AfxGetAppName(), "launcher_ui_tests");  // the program's file name
+    EXPECT_STREQ(AfxGetAppName(), TEST_PROGRAM_NAME);  // the program's file name
+    EXPECT_EQ(windowsWhileTheBoxShows, 1);  // the box itself and nothing else
     Pump();
-    EXPECT_FALSE(mainWindowMade);
-    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+    EXPECT_EQ(TopLevelWindows(), 0);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
 }
 
-// The same failure with the real message box, closed by a real click on its OK button.
-TEST(LauncherStartup, TheRealSocketMessageBoxIsClosedByItsOkButton)
+struct FreshMainWindow {
+    bool modal = false, serverShown = false, clientShown = true, nameEmpty = false, optionClear = false;
+    bool icon = false;
+    int tab = -1;
+    std::string caption;
+    HWND window = nullptr;
+};
+
+FreshMainWindow Inspect(const CLauncherDlg& main)
 {
-    ScratchFolder folder;
-    SocketFailure failure;
-    std::string caption, text;
-    bool clicked = false;
-    std::function<void()> closeBox = [&] {
-        wxGenericMessageDialog* box = nullptr;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* candidate = dynamic_cast<wxGenericMessageDialog*>(top))
-                box = candidate;
-        if (box == nullptr || !box->IsShownOnScreen()) {
-            wxTheApp->CallAfter(closeBox);
-            return;
-        }
-        caption = box->GetTitle().utf8_string();
-        for (wxWindow* child : box->GetChildren())
-            if (auto* label = dynamic_cast<wxStaticText*>(child))
-                text += label->GetLabel().utf8_string();
-        auto* ok = dynamic_cast<wxButton*>(box->FindWindow(wxID_OK));
-        ASSERT_NE(ok, nullptr);
-        clicked = true;
-        RealClickCentre(ok);
-    };
-    wxTheApp->CallAfter(closeBox);
-
-    EXPECT_FALSE(theApp.InitInstance());  // returns once the box is closed
-
-    EXPECT_TRUE(clicked);
-    EXPECT_EQ(caption, "launcher_ui_tests");
-    EXPECT_EQ(text, "Windows sockets initialization failed.");
+    FreshMainWindow seen;
+    seen.window = main.m_hWnd;
+    seen.modal = IsModal(main);
+    seen.caption = Text(main);
+    seen.tab = main.m_tabPages.GetCurSel();
+    seen.serverShown = Shown(*main.m_pServerDlg);
+    seen.clientShown = Shown(*main.m_pClientDlg);
+    seen.nameEmpty = Text(main.m_editPlayerName).empty();
+    seen.optionClear = main.m_chkNoInput.GetCheck() == BST_UNCHECKED;
+    seen.icon = ShowsProgramIcon(main);
+    return seen;
 }
 
-// The real start: the main window runs modally; it opens on the Server page with an empty
-// name and the option clear, and the program ends when it closes, with nothing after it.
-TEST(LauncherStartup, MainWindowOpensFreshAndClosingItEndsTheRun)
+class ModalRun : public testing::TestWithParam<WayOut> {};
+
+// The main window runs modally; it opens on the Server page with an empty name and the
+// option clear, and the program ends when it closes, with nothing after it.
+TEST_P(ModalRun, OpensAFreshMainWindowAndEndsTheRun)
 {
     ScratchFolder folder;
-    folder.Write("map_list.ltx", "deathmatch { mapname testmap }");
+    folder.Write("map_list.ltx", kMaps);
     CapturedMessageBoxes boxes;
-    struct Seen {
-        bool modal = false, serverShown = false, clientShown = true, nameEmpty = false, optionClear = false;
-        int tab = -1;
-    } seen;
-    std::function<void()> inspect = [&] {
+    FreshMainWindow seen;
+    DuringNextModalLoop inspect([&] {
         auto* main = dynamic_cast<CLauncherDlg*>(theApp.m_pMainWnd);
-        if (main == nullptr || !Native(*main)->IsShownOnScreen()) {
-            wxTheApp->CallAfter(inspect);
+        if (main == nullptr)
             return;
-        }
-        seen.modal = Native<wxDialog>(*main)->IsModal();
-        seen.tab = main->m_tabPages.GetCurSel();
-        seen.serverShown = Shown(*main->m_pServerDlg);
-        seen.clientShown = Shown(*main->m_pClientDlg);
-        seen.nameEmpty = Text(main->m_editPlayerName).empty();
-        seen.optionClear = main->m_chkNoInput.GetCheck() == BST_UNCHECKED;
-        // The close box ends the modal run through the default Cancel handling.
-        Native(*main)->Close();
-    };
-    wxTheApp->CallAfter(inspect);
+        seen = Inspect(*main);
+        Leave(*main, GetParam());
+    });
 
     EXPECT_FALSE(theApp.InitInstance());
 
+    ASSERT_NE(seen.window, nullptr) << "no modal main window";
     EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.caption, "Drifter_net");
     EXPECT_EQ(seen.tab, 0);
     EXPECT_TRUE(seen.serverShown);
     EXPECT_FALSE(seen.clientShown);
     EXPECT_TRUE(seen.nameEmpty);
     EXPECT_TRUE(seen.optionClear);
+    EXPECT_TRUE(seen.icon);
     EXPECT_TRUE(boxes.Seen().empty());
+    // The run is over and its window gone; nothing runs after it.
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     Pump();
-    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+    EXPECT_EQ(TopLevelWindows(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, ModalRun, testing::Values(WayOut::Escape, WayOut::Enter, WayOut::CloseBox),
+                         [](const testing::TestParamInfo<WayOut>& info) {
+                             return std::string(info.param == WayOut::Escape  ? "Escape"
+                                                : info.param == WayOut::Enter ? "Enter"
+                                                                              : "CloseBox");
+                         });
 
 // Pages that cannot be made are reported one by one, and start-up goes on.
 struct PageFailureCase {
@@ -137,9 +125,8 @@ void PrintTo(const PageFailureCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
-static std::size_t g_failingSize = 0;
-static UINT g_failingTemplate = 0;
+std::size_t g_failingSize = 0;
+UINT g_failingTemplate = 0;
 
 class PageFailure : public testing::TestWithParam<PageFailureCase> {};
 
@@ -157,13 +144,13 @@ TEST_P(PageFailure, IsReportedAndStartUpGoesOn)
     afxTestHooks.dialogCreationFails = [](UINT id) { return id == g_failingTemplate; };
     CapturedMessageBoxes boxes;
     {
-        LauncherWindow window("deathmatch { mapname testmap }");
+        LauncherWindow window(kMaps);
         afxTestHooks.objectAllocationFails = nullptr;
         afxTestHooks.dialogCreationFails = nullptr;
 
         ASSERT_EQ(boxes.Seen().size(), 1u);
         EXPECT_EQ(boxes.Seen()[0].text, c.message);
-        EXPECT_EQ(boxes.Seen()[0].caption, "launcher_ui_tests");
+        EXPECT_EQ(boxes.Seen()[0].caption, TEST_PROGRAM_NAME);
         EXPECT_EQ(window.Main().m_pServerDlg != nullptr && window.Main().m_pServerDlg->m_hWnd != nullptr,
                   c.serverPageExists);
         EXPECT_EQ(window.Main().m_pClientDlg != nullptr && window.Main().m_pClientDlg->m_hWnd != nullptr,
@@ -171,9 +158,10 @@ TEST_P(PageFailure, IsReportedAndStartUpGoesOn)
         EXPECT_EQ(window.Main().m_tabPages.GetItemCount(), 2);
         SelectTab(window.Main().m_tabPages, 1);
         SelectTab(window.Main().m_tabPages, 0);
+        EXPECT_EQ(window.Main().m_tabPages.GetCurSel(), 0);
         // A server page without one of its sub-pages still starts a server.
         if (c.serverPageExists && window.Server().m_listMaps.GetCount() == 1) {
-            CapturedEngineStarts starts;
+            EngineCapture starts;
             SelectListEntry(window.Server().m_listMaps, 0);
             Click(window.Server().m_btnStartServer);
             EXPECT_EQ(starts.Lines().size(), 1u);
@@ -184,7 +172,7 @@ TEST_P(PageFailure, IsReportedAndStartUpGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LauncherStartup, PageFailure,
+    Startup, PageFailure,
     testing::Values(
         PageFailureCase{"ServerObject", sizeof(CServerDlg), 0, "Error Creating Server Dialog Object", false, true},
         PageFailureCase{"ServerWindow", 0, IDD_SERVER_DIALOG, "Error creating Server Dialog", false, true},

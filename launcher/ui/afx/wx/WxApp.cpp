@@ -10,7 +10,9 @@
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/icon.h>
+#include <wx/bitmap.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -97,24 +99,13 @@ HICON AfxBackend::LoadIconResource(UINT nID)
     if (image == nullptr)
         return nullptr;
 
-    wxImage pixels(image->width, image->height);
-    pixels.InitAlpha();
-    const std::string keys = image->keys;
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const std::size_t k = keys.find(image->rows[y][x]);
-            if (image->rows[y][x] == ' ' || k == std::string::npos) {
-                pixels.SetRGB(x, y, 0, 0, 0);
-                pixels.SetAlpha(x, y, 0);
-                continue;
-            }
-            const DWORD rgb = image->palette[k];
-            pixels.SetRGB(x, y, (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-            pixels.SetAlpha(x, y, 255);
-        }
-    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap bitmap = wxBitmap::NewFromPNGData(image->png, image->pngSize);
+    if (!bitmap.IsOk())
+        return nullptr;
     auto* icon = new wxIcon;
-    icon->CopyFromBitmap(wxBitmap(pixels));
+    icon->CopyFromBitmap(bitmap);
     g_icons[nID] = icon;
     return reinterpret_cast<HICON>(icon);
 }

@@ -265,7 +265,14 @@ static long ToListState(UINT state)
     return result;
 }
 
-static LRESULT ListViewMessage(wxListCtrl* list, WindowInfo& info, UINT message, WPARAM wParam, LPARAM lParam)
+// The list's extended style, as its control shows it: rows are always selected whole here,
+// and grid lines are the rules between rows and columns.
+static DWORD ExtendedStyle(const wxListCtrl* list)
+{
+    return LVS_EX_FULLROWSELECT | (list->HasFlag(wxLC_HRULES) ? LVS_EX_GRIDLINES : 0);
+}
+
+static LRESULT ListViewMessage(wxListCtrl* list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const long count = list->GetItemCount();
     const long row = static_cast<long>(static_cast<int>(wParam));
@@ -292,17 +299,16 @@ static LRESULT ListViewMessage(wxListCtrl* list, WindowInfo& info, UINT message,
         return TRUE;
     }
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD previous = info.extendedStyle;
+        const DWORD previous = ExtendedStyle(list);
         const DWORD mask = wParam != 0 ? static_cast<DWORD>(wParam) : ~DWORD(0);
-        info.extendedStyle = (previous & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        // Rows are always selected whole here; grid lines are the rules between rows and columns.
-        const bool grid = (info.extendedStyle & LVS_EX_GRIDLINES) != 0;
+        const DWORD style = (previous & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        const bool grid = (style & LVS_EX_GRIDLINES) != 0;
         list->SetSingleStyle(wxLC_HRULES, grid);
         list->SetSingleStyle(wxLC_VRULES, grid);
         return previous;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
-        return info.extendedStyle;
+        return ExtendedStyle(list);
     case LVM_GETITEMCOUNT:
         return count;
     case LVM_INSERTITEM: {
@@ -349,8 +355,6 @@ static LRESULT ListViewMessage(wxListCtrl* list, WindowInfo& info, UINT message,
     }
     case LVM_DELETEITEM:
         return row >= 0 && row < count && list->DeleteItem(row);
-    case LVM_DELETEALLITEMS:
-        return list->DeleteAllItems();
     case LVM_GETNEXTITEM:
         return list->GetNextItem(row, wxLIST_NEXT_ALL,
                                  (lParam & LVNI_SELECTED) ? wxLIST_STATE_SELECTED : wxLIST_STATE_DONTCARE);
@@ -365,8 +369,6 @@ static LRESULT ListViewMessage(wxListCtrl* list, WindowInfo& info, UINT message,
         }
         return row >= 0 && row < count && list->SetItemState(row, state, mask);
     }
-    case LVM_GETSELECTEDCOUNT:
-        return list->GetSelectedItemCount();
     }
     return 0;
 }
@@ -419,7 +421,7 @@ LRESULT AfxBackend::SendMsg(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         case Kind::Trackbar:
             return TrackbarMessage(static_cast<wxSlider*>(window), *info, message, wParam, lParam);
         case Kind::ListView:
-            return ListViewMessage(static_cast<wxListCtrl*>(window), *info, message, wParam, lParam);
+            return ListViewMessage(static_cast<wxListCtrl*>(window), message, wParam, lParam);
         case Kind::Dialog:
         case Kind::Page:
             return AfxDispatchMessage(hWnd, message, wParam, lParam);

@@ -58,9 +58,6 @@ struct WindowInfo : wxClientData {
     // trackbar: ticks set by TBM_SETTIC, in the order given
     std::vector<int> ticks;
 
-    // list view
-    DWORD extendedStyle = 0;
-
     // top-level dialog
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;

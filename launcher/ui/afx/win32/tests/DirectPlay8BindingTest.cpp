@@ -14,9 +14,10 @@
 #include "FakeDirectPlay8.h"
 #include "HostEnumeration.h"
 #include "HostList.h"
-#include "LauncherTestSupport.h"
+#include "GuiSuite.h"
+#include "Win32TestSupport.h"
 
-using namespace wintest;
+using namespace gui;
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST(ClientPageOverDirectPlay8, ListsTheAnswersTheSystemDelivers)
     EXPECT_EQ(fakedp8::Alive(), 2);  // the records' addresses only
 
     ClickListRow(client.m_listHosts, 0);
-    CapturedEngineStarts starts;
+    EngineCapture starts;
     Click(client.m_btnJoin);
     ASSERT_EQ(starts.Lines().size(), 1u);
     EXPECT_EQ(starts.Lines()[0],

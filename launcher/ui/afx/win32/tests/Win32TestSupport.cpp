@@ -2,10 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include "afx/AfxTestHooks.h"
 
 namespace wintest {
 
@@ -182,30 +179,6 @@ std::string ClassName(HWND hWnd)
 
 // ---- message boxes ------------------------------------------------------------------------
 
-static std::vector<MessageBoxSeen> g_captured;
-
-static int CaptureMessageBox(HWND, const char* text, const char* caption, UINT)
-{
-    g_captured.push_back(MessageBoxSeen{text, caption});
-    return IDOK;
-}
-
-CapturedMessageBoxes::CapturedMessageBoxes()
-{
-    g_captured.clear();
-    afxTestHooks.messageBox = CaptureMessageBox;
-}
-
-CapturedMessageBoxes::~CapturedMessageBoxes()
-{
-    afxTestHooks.messageBox = nullptr;
-}
-
-const std::vector<MessageBoxSeen>& CapturedMessageBoxes::Seen() const
-{
-    return g_captured;
-}
-
 static std::vector<MessageBoxSeen> g_closed;
 static UINT_PTR g_closerTimer = 0;
 
@@ -260,6 +233,12 @@ void DuringNextModalLoop(std::function<void()> action)
 {
     g_modalAction = std::move(action);
     g_modalTimer = SetTimer(nullptr, 0, 1, RunModalAction);
+}
+
+void CancelModalLoopAction()
+{
+    KillTimer(nullptr, g_modalTimer);
+    g_modalAction = nullptr;
 }
 
 // ---- dialog resources ---------------------------------------------------------------------
@@ -385,48 +364,6 @@ TemplateDialog ReadDialogResource(UINT id)
 }
 
 // ---- files ----------------------------------------------------------------------------------
-
-ScratchFolder::ScratchFolder()
-{
-    static int serial = 0;
-    char temp[MAX_PATH] = "";
-    GetTempPathA(MAX_PATH, temp);
-    m_path = std::string(temp) + "drifter-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-    CreateDirectoryA(m_path.c_str(), nullptr);
-    char current[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, current);
-    m_previous = current;
-    SetCurrentDirectoryA(m_path.c_str());
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    SetCurrentDirectoryA(m_previous.c_str());
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((m_path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA(Path(found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(m_path.c_str());
-}
-
-void ScratchFolder::Write(const std::string& name, const std::string& content) const
-{
-    std::ofstream file(Path(name), std::ios::binary);
-    file << content;
-}
-
-std::string ScratchFolder::Read(const std::string& name) const
-{
-    std::ifstream file(Path(name), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string ProgramFolder()
 {

@@ -1,7 +1,8 @@
-// What the Windows GUI tests share: the user's actions as window messages (refused when the
-// user could not reach the control), reading controls back, message boxes (captured, or
-// real ones closed by their OK button), the dialog templates in the program's resources,
-// and a scratch folder as the working directory.
+// What the Windows GUI tests share, by window handle: the user's actions as window messages
+// (refused when the user could not reach the control), reading controls back, message boxes
+// (captured, or real ones closed by their OK button), and the dialog templates in the
+// program's resources. The GUI behaviour suite reaches them through the driver
+// (Win32Driver.cpp); the backend's own tests use them directly.
 //
 // Everything runs on the test's one thread: a message sent to a window of this thread is
 // handled before SendMessage returns, so no waiting is needed for the windows themselves.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiDriver.h"
 #include "afx/afx.h"
 
 namespace wintest {
@@ -51,17 +53,8 @@ bool Shown(const CWnd& wnd);
 bool Enabled(const CWnd& wnd);
 std::string ClassName(HWND hWnd);
 
-struct MessageBoxSeen {
-    std::string text;
-    std::string caption;
-};
-// Message boxes go to a list instead of the screen while an object of this lives.
-class CapturedMessageBoxes {
-public:
-    CapturedMessageBoxes();
-    ~CapturedMessageBoxes();
-    const std::vector<MessageBoxSeen>& Seen() const;
-};
+using gui::MessageBoxSeen;
+
 // Real message boxes of this thread, closed by a click on OK as soon as they are up; each
 // one's text and caption are recorded first.
 class ClosedMessageBoxes {
@@ -73,6 +66,8 @@ public:
 
 // Runs `action` once from inside the next modal loop (a dialog's or a message box's).
 void DuringNextModalLoop(std::function<void()> action);
+// Forgets an action that has not run yet.
+void CancelModalLoopAction();
 
 // A dialog template as the program's resources hold it (DLGTEMPLATEEX), decoded.
 struct TemplateControl {
@@ -94,20 +89,6 @@ struct TemplateDialog {
     std::vector<TemplateControl> controls;
 };
 TemplateDialog ReadDialogResource(UINT id);
-
-// A folder of the test's own, made the working directory; removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::string Path(const std::string& name) const { return m_path + "\\" + name; }
-    void Write(const std::string& name, const std::string& content) const;
-    std::string Read(const std::string& name) const;
-
-private:
-    std::string m_path;
-    std::string m_previous;
-};
 
 std::string ProgramFolder();  // the folder of the running test program
 

@@ -1,0 +1,236 @@
+// The GUI suite's driver for the Win32 backend under Wine: the user's actions as the window
+// messages a player's input makes (Win32TestSupport), real input through SendInput.
+#include "GuiDriver.h"
+#include "Win32TestSupport.h"
+#include "resource.h"
+
+namespace gui {
+
+namespace {
+
+bool Reachable(const char* action, const CWnd& control)
+{
+    if (wintest::Reachable(control.m_hWnd))
+        return true;
+    ReportUnreachable(action, control);
+    return false;
+}
+
+POINT Centre(const RECT& rect)
+{
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+UINT VirtualKey(Key key)
+{
+    switch (key) {
+    case Key::Home: return VK_HOME;
+    case Key::End: return VK_END;
+    case Key::PageUp: return VK_PRIOR;
+    case Key::PageDown: return VK_NEXT;
+    case Key::Left: return VK_LEFT;
+    case Key::Right: return VK_RIGHT;
+    case Key::Down: return VK_DOWN;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Pump()
+{
+    wintest::Pump();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return wintest::WaitUntil(condition, timeoutMs);
+}
+
+// BM_CLICK is what a click does to a push button, a check box and a radio button alike.
+void Click(CWnd& control)
+{
+    if (Reachable("Click", control))
+        wintest::Click(control.m_hWnd);
+}
+
+void SelectListEntry(CListBox& list, int index)
+{
+    if (Reachable("SelectListEntry", list))
+        wintest::SelectListEntry(list, index);
+}
+
+void SelectTab(CTabCtrl& tab, int index)
+{
+    if (Reachable("SelectTab", tab))
+        wintest::SelectTab(tab, index);
+}
+
+void ClickListRow(CListCtrl& list, int row)
+{
+    if (Reachable("ClickListRow", list))
+        wintest::ClickListRow(list, row);
+}
+
+void TypeText(CEdit& edit, const std::string& text)
+{
+    if (Reachable("TypeText", edit))
+        wintest::TypeText(edit.m_hWnd, text);
+}
+
+// The edit control gets one WM_CHAR per key, as typing makes them.
+void TypeKeys(CEdit& edit, const std::string& text)
+{
+    TypeText(edit, text);
+}
+
+void PressKey(CWnd& control, Key key)
+{
+    if (!Reachable("PressKey", control))
+        return;
+    SetFocus(control.m_hWnd);
+    wintest::PressKey(control.m_hWnd, VirtualKey(key));
+}
+
+void RealClickCentre(CWnd& control)
+{
+    wintest::RealClickCentre(control.m_hWnd);
+}
+
+void RealClickListRow(CListCtrl& list, int row)
+{
+    RECT rect = {};
+    rect.left = LVIR_BOUNDS;
+    if (!SendMessageA(list.m_hWnd, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect))) {
+        ReportUnreachable("RealClickListRow (no such row)", list);
+        return;
+    }
+    wintest::RealClick(list.m_hWnd, POINT{rect.left + 4, (rect.top + rect.bottom) / 2});
+}
+
+void RealClickTab(CTabCtrl& tab, int index)
+{
+    RECT rect = {};
+    if (!SendMessageA(tab.m_hWnd, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect))) {
+        ReportUnreachable("RealClickTab (no such tab)", tab);
+        return;
+    }
+    wintest::RealClick(tab.m_hWnd, Centre(rect));
+}
+
+// The trackbar's own mouse handling, by the messages the mouse makes.
+ThumbDrag::ThumbDrag(CSliderCtrl& slider) : m_slider(slider)
+{
+    if (!Reachable("ThumbDrag", slider))
+        return;
+    RECT thumb = {};
+    SendMessageA(slider.m_hWnd, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const POINT at = Centre(thumb);
+    m_x = at.x;
+    m_y = at.y;
+    SendMessageA(slider.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m_x, m_y));
+    m_held = true;
+}
+
+ThumbDrag::~ThumbDrag()
+{
+    Release();
+}
+
+void ThumbDrag::MoveBy(int percentOfWidth)
+{
+    RECT client;
+    GetClientRect(m_slider.m_hWnd, &client);
+    m_x += (client.right - client.left) * percentOfWidth / 100;
+    SendMessageA(m_slider.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m_x, m_y));
+}
+
+void ThumbDrag::Release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    SendMessageA(m_slider.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(m_x, m_y));
+}
+
+// Exactly one closer at a time: its boxes are those of the object alive.
+static wintest::ClosedMessageBoxes* g_closer = nullptr;
+
+RealMessageBoxes::RealMessageBoxes()
+{
+    g_closer = new wintest::ClosedMessageBoxes;
+}
+
+RealMessageBoxes::~RealMessageBoxes()
+{
+    delete g_closer;
+    g_closer = nullptr;
+}
+
+const std::vector<MessageBoxSeen>& RealMessageBoxes::Seen() const
+{
+    return g_closer->Seen();
+}
+
+DuringNextModalLoop::DuringNextModalLoop(std::function<void()> action)
+{
+    wintest::DuringNextModalLoop(std::move(action));
+}
+
+DuringNextModalLoop::~DuringNextModalLoop()
+{
+    wintest::CancelModalLoopAction();
+}
+
+// A plain function: a lambda does not turn into the stdcall pointer Win32 calls back.
+static BOOL CALLBACK CountDialog(HWND hWnd, LPARAM counter)
+{
+    if (wintest::ClassName(hWnd) == "#32770")
+        ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int TopLevelWindows()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Win32 keeps no flag for it: a dialog in its modal run is shown and takes input.
+bool IsModal(const CWnd& dialog)
+{
+    return IsWindowVisible(dialog.m_hWnd) && IsWindowEnabled(dialog.m_hWnd);
+}
+
+bool ShowsProgramIcon(const CWnd& dialog)
+{
+    const HICON icon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    return icon != nullptr &&
+           reinterpret_cast<HICON>(SendMessageA(dialog.m_hWnd, WM_GETICON, ICON_BIG, 0)) == icon &&
+           reinterpret_cast<HICON>(SendMessageA(dialog.m_hWnd, WM_GETICON, ICON_SMALL, 0)) == icon;
+}
+
+// A key goes to the focused control, through the dialog manager's keyboard handling; the
+// close box through the system menu's command.
+void Leave(CWnd& dialog, WayOut way)
+{
+    switch (way) {
+    case WayOut::Escape:
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    case WayOut::Enter:
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+        break;
+    case WayOut::CloseBox:
+        PostMessageA(dialog.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    }
+}
+
+void WaitUntilShown(CWnd&)
+{
+    Pump();
+}
+
+}  // namespace gui
