@@ -26,6 +26,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -148,6 +149,17 @@ std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two si
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
 std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
+// A vertex with more triangles than the table holds prices its moves over the distinct
+// values of its normals: the curvature is a maximum of minima of face terms, and equal
+// normals give equal terms, so a normal met twice changes nothing. A flat fan has one
+// normal however many triangles it has; a dense soup has a few per corner set.
+std::vector<uint32_t> g_normal_id;       // per triangle of u: its normal's distinct number
+std::vector<WideNormal> g_distinct;      // the distinct normals of u, widened
+std::vector<uint32_t> g_distinct_face;   // a triangle with that normal
+std::vector<uint32_t> g_normal_hash;     // open addressing: distinct number + 1, or 0
+std::vector<uint32_t> g_normal_stamp;    // per distinct number: the move that last listed it
+std::vector<uint32_t> g_side_ids;        // distinct numbers of one move's sides
+uint32_t g_stamp = 0;
 std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
@@ -560,6 +572,75 @@ float LiteralCurvature(uint32_t face_count, const uint32_t* sides, uint32_t side
     return curvature;
 }
 
+// Numbers u's gathered triangles by the distinct bits of their normals (equal bits, equal
+// face terms; +0 and -0 stay apart, which only costs a twin). Returns how many there are.
+uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
+{
+    uint32_t table_size = 64;
+    while (table_size < 2 * face_count)
+        table_size *= 2;
+    uint32_t* table = g_normal_hash.data();
+    std::fill_n(table, table_size, 0u);
+    uint32_t distinct = 0;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const Vector3f& normal = triangles[faces[i]].normal;
+        uint32_t bits[3];
+        std::memcpy(bits, &normal, sizeof bits);
+        uint32_t slot = (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) &
+                        (table_size - 1);
+        for (;;) {
+            const uint32_t entry = table[slot];
+            if (entry == 0) {
+                table[slot] = distinct + 1;
+                g_distinct[distinct] = g_face_normal[i];
+                g_distinct_face[distinct] = faces[i];
+                g_normal_stamp[distinct] = 0;
+                g_normal_id[i] = distinct++;
+                break;
+            }
+            if (std::memcmp(&triangles[g_distinct_face[entry - 1]].normal, &normal, sizeof normal) == 0) {
+                g_normal_id[i] = entry - 1;
+                break;
+            }
+            slot = (slot + 1) & (table_size - 1);
+        }
+    }
+    return distinct;
+}
+
+// The curvature of one move over u's distinct normals: the largest, over them, of the
+// smallest face term against the move's distinct side normals (see CollapseCost).
+float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count)
+{
+    if (++g_stamp == 0) {
+        std::fill_n(g_normal_stamp.data(), distinct, 0u);
+        g_stamp = 1;
+    }
+    uint32_t* ids = g_side_ids.data();
+    uint32_t id_count = 0;
+    for (uint32_t s = 0; s < side_count; ++s) {
+        const uint32_t id = g_normal_id[sides[s]];
+        if (g_normal_stamp[id] != g_stamp) {
+            g_normal_stamp[id] = g_stamp;
+            ids[id_count++] = id;
+        }
+    }
+    const WideNormal* normals = g_distinct.data();
+    float curvature = kCurvatureFloor;
+    for (uint32_t i = 0; i < distinct; ++i) {
+        const WideNormal& a = normals[i];
+        float least = 1.0f;
+        for (uint32_t k = 0; k < id_count; ++k) {
+            const WideNormal& b = normals[ids[k]];
+            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            least = term < least ? term : least;
+        }
+        curvature = curvature < least ? least : curvature;
+    }
+    return curvature;
+}
+
 // Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
 // the positions of those on the edge u-v, in u's face order, and the face terms are in
 // g_face_terms when `table` is set.
@@ -592,7 +673,7 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
 // `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
 double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
                     uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
-                    bool finite)
+                    bool finite, uint32_t distinct)
 {
     if (std::isnan(terms.length))
         terms = ComputeMoveTerms(u, v);
@@ -606,6 +687,8 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     float curvature = kCurvatureFloor;
     if (!finite) {
         curvature = LiteralCurvature(face_count, sides, side_count);
+    } else if (distinct != 0) {
+        curvature = DistinctCurvature(distinct, sides, side_count);
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
@@ -717,6 +800,7 @@ void ComputeVertexCollapse(uint32_t u)
     // Dot products are symmetric to the bit (the same products, summed in the same order),
     // so row j of the table serves as column j.
     const bool table = finite && face_count <= kTermTableSide;
+    const uint32_t distinct = finite && !table ? GroupNormals(faces, face_count) : 0;
     if (table) {
         for (uint32_t i = 0; i < face_count; ++i) {
             for (uint32_t j = 0; j <= i; ++j) {
@@ -738,7 +822,7 @@ void ComputeVertexCollapse(uint32_t u)
         const uint32_t n = neighbours[i];
         const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
         const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                      its_sides, side_count[i], table, finite);
+                                      its_sides, side_count[i], table, finite, distinct);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -963,6 +1047,17 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
     g_sides.resize(2 * triangles.size() + 2);
+    g_normal_id.resize(triangles.size() + 1);
+    g_distinct.resize(triangles.size() + 1);
+    g_distinct_face.resize(triangles.size() + 1);
+    g_normal_stamp.resize(triangles.size() + 1);
+    g_side_ids.resize(2 * triangles.size() + 2);
+    {
+        uint32_t table_size = 64;
+        while (table_size < 2 * (uint32_t)triangles.size())
+            table_size *= 2;
+        g_normal_hash.resize(table_size);
+    }
     g_affected.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
