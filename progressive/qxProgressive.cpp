@@ -93,10 +93,13 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: T^uv_power and L^length_power. NaN until first used.
+// moves no vertex and no texture pair: T^uv_power and L^length_power; and the move's
+// curvature (before the penalty) as last priced, which a collapse changes only where it
+// changed the vertex's triangles. NaN until first used.
 struct MoveTerms {
     double texture;
     double length;
+    float curvature;
 };
 
 struct ListPool {
@@ -161,6 +164,19 @@ std::vector<uint32_t> g_normal_stamp;    // per distinct number: the move that l
 std::vector<uint32_t> g_side_ids;        // distinct numbers of one move's sides
 uint32_t g_stamp = 0;
 std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
+// What one collapse did to the triangles of the vertices it re-prices: each triangle it
+// removed or moved, with its corners and normal before and after.
+struct Change {
+    uint32_t before[3];
+    uint32_t after[3];
+    Vector3f before_normal;
+    Vector3f after_normal;
+    bool removed;
+};
+std::vector<Change> g_changes;
+std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
+std::vector<WideNormal> g_found_normals;  // and of triangles it gained
+std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
     float cost;  // the vertex's stored cost, as g_cost holds it
@@ -298,7 +314,7 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN};
+        pool.payload[list.offset + list.size] = {NAN, NAN, NAN};
     pool.data[list.offset + list.size++] = value;
 }
 
@@ -665,18 +681,54 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         }
         texture = (float)(sum / (double)g_pair_count);
     }
-    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power)};
+    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN};
 }
 
-// Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
-// L^length_power, multiplied in this order. `terms` caches the first and last factor.
-// `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
-double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                    uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
-                    bool finite, uint32_t distinct)
+// The smallest face term of a normal against a move's sides, starting from 1.
+float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count)
 {
-    if (std::isnan(terms.length))
-        terms = ComputeMoveTerms(u, v);
+    float least = 1.0f;
+    for (uint32_t s = 0; s < side_count; ++s) {
+        const WideNormal& b = g_face_normal[sides[s]];
+        const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+        const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+        least = term < least ? term : least;
+    }
+    return least;
+}
+
+// The normals a collapse took from and gave to the triangles of a vertex it re-prices.
+struct NormalChanges {
+    const WideNormal* lost;
+    uint32_t lost_count;
+    const WideNormal* found;
+    uint32_t found_count;
+};
+
+// The curvature of one move of u, before the penalty. `known` is its value as last priced,
+// or NaN; `changes`, when given, are what happened to u's triangles since, none of them a
+// side of this move. The curvature is a maximum over u's triangles (and the floor), so a
+// triangle gained raises it to its own term at most, and one lost changes it only when its
+// term was the maximum: then, and without `changes`, it is priced afresh.
+float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_t side_count,
+                bool table, bool finite, uint32_t distinct, const NormalChanges* changes)
+{
+    if (changes != nullptr && finite && !std::isnan(known)) {
+        float curvature = known;
+        bool still = true;
+        for (uint32_t k = 0; k < changes->lost_count && still; ++k) {
+            const float least = LeastTerm(changes->lost[k], sides, side_count);
+            assert(!(curvature < least));
+            still = least != curvature || curvature == kCurvatureFloor;
+        }
+        if (still) {
+            for (uint32_t k = 0; k < changes->found_count; ++k) {
+                const float least = LeastTerm(changes->found[k], sides, side_count);
+                curvature = curvature < least ? least : curvature;
+            }
+            return curvature;
+        }
+    }
 
     // The largest, over u's triangles, of the smallest face term against any side, starting
     // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
@@ -722,17 +774,41 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         for (uint32_t i = 0; i < face_count; ++i)
             curvature = curvature < least[i] ? least[i] : curvature;
     }
-    // Moving a border vertex inward, or a locked vertex at all, is penalised.
+    return curvature;
+}
+
+// Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
+// L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
+// vertex at all, is penalised.
+double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
+{
     if ((u_border && !g_border[v]) || u_locked)
         curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
-
     return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+}
+
+// Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
+// L^length_power, multiplied in this order. `terms` caches the first and last factor.
+// `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
+double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                    uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
+                    bool finite, uint32_t distinct, const NormalChanges* changes)
+{
+    if (std::isnan(terms.length)) {
+        const MoveTerms fresh = ComputeMoveTerms(u, v);
+        terms.texture = fresh.texture;
+        terms.length = fresh.length;
+    }
+    const float curvature = Curvature(terms.curvature, face_count, sides, side_count, table,
+                                      finite, distinct, changes);
+    terms.curvature = finite ? curvature : NAN;
+    return MoveCost(u_border, u_locked, v, terms, curvature);
 }
 
 // The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
 // cheapest move anyway (NaN moves skipped, the first neighbour when all are NaN), so that no
 // vertex with triangles is ever removed without a target.
-void ComputeVertexCollapse(uint32_t u)
+void ComputeVertexCollapse(uint32_t u, bool after_collapse)
 {
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
     if (neighbour_count == 0) {
@@ -811,6 +887,44 @@ void ComputeVertexCollapse(uint32_t u)
         }
     }
 
+    // What the last collapse did to u's triangles, read off its list of changes; the moves
+    // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
+    // the target, or a hub lost the normal every move's curvature stands on), pricing every
+    // move afresh is no dearer.
+    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), 0};
+    bool use_changes = after_collapse && finite;
+    uint8_t* changed_sides = g_changed_sides.data();
+    if (use_changes) {
+        std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
+        for (const Change& change : g_changes) {
+            const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
+            const bool has = !change.removed &&
+                             (change.after[0] == u || change.after[1] == u || change.after[2] == u);
+            if (!had && !has)
+                continue;
+            for (uint32_t k = 0; k < 6; ++k) {
+                const uint32_t corner = k < 3 ? change.before[k] : change.after[k - 3];
+                if (corner == u || (k >= 3 && change.removed))
+                    continue;
+                const uint32_t slot = neighbour_slot[corner];
+                if (slot < neighbour_count && neighbours[slot] == corner)
+                    changed_sides[slot] = 1;
+            }
+            if (had && has &&
+                std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
+                continue;  // a moved corner that left the normal as it was
+            if (had) {
+                const Vector3f& n = change.before_normal;
+                g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
+            }
+            if (has) {
+                const Vector3f& n = change.after_normal;
+                g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
+            }
+        }
+        use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
+    }
+
     float cost = kNoMoveCost;
     uint32_t target = kNone;
     uint32_t fallback = neighbours[0];
@@ -821,8 +935,10 @@ void ComputeVertexCollapse(uint32_t u)
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
         const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+        const NormalChanges* changes =
+            use_changes && !changed_sides[i] ? &normal_changes : nullptr;
         const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                      its_sides, side_count[i], table, finite, distinct);
+                                      its_sides, side_count[i], table, finite, distinct, changes);
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -844,7 +960,7 @@ void ComputeVertexCollapse(uint32_t u)
 void ComputeAllCollapses(uint32_t vertex_count)
 {
     for (uint32_t v = 0; v < vertex_count; ++v)
-        ComputeVertexCollapse(v);
+        ComputeVertexCollapse(v, false);
 }
 
 // ---- the removal order: an indexed heap on (stored cost, creation position) ----
@@ -950,18 +1066,31 @@ void CollapseVertex(uint32_t u, uint32_t v)
 
     // Both walks go backwards, since each step takes the current triangle out of u's faces;
     // their order decides the order of v's faces and of the neighbour lists.
+    g_changes.clear();  // keeps the storage, sized to the triangle count
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
-        if (HasCorner(t, v))
+        if (HasCorner(t, v)) {
+            const Triangle& tri = triangles[t];
+            g_changes.push_back({{tri.corners[0], tri.corners[1], tri.corners[2]},
+                                 {tri.corners[0], tri.corners[1], tri.corners[2]},
+                                 tri.normal, tri.normal, true});
             RemoveTriangle(t, u, i);
+        }
     }
-    for (uint32_t i = ListSize(g_faces, u); i-- > 0;)
-        ReplaceCorner(ListAt(g_faces, u, i), u, v);
+    for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
+        const uint32_t t = ListAt(g_faces, u, i);
+        const Triangle& tri = triangles[t];
+        Change change = {{tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
+        ReplaceCorner(t, u, v);
+        std::copy_n(tri.corners, 3, change.after);
+        change.after_normal = tri.normal;
+        g_changes.push_back(change);
+    }
     assert(ListSize(g_faces, u) == 0);
     DetachVertex(u);
 
     for (uint32_t i = 0; i < affected_count; ++i) {
-        ComputeVertexCollapse(g_affected[i]);
+        ComputeVertexCollapse(g_affected[i], true);
         HeapUpdate(g_affected[i]);
     }
 }
@@ -1059,6 +1188,10 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         g_normal_hash.resize(table_size);
     }
     g_affected.resize(vertex_count);
+    g_changes.reserve(triangles.size());
+    g_lost_normals.resize(triangles.size() + 1);
+    g_found_normals.resize(triangles.size() + 1);
+    g_changed_sides.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
 }
