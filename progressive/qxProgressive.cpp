@@ -641,16 +641,25 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
             ids[id_count++] = id;
         }
     }
+    // A normal whose terms fall to the running maximum cannot raise it, so its remaining
+    // sides are skipped; the side that ruled the last normal out is tried first, since
+    // neighbouring normals tend to be ruled out by the same side.
     const WideNormal* normals = g_distinct.data();
     float curvature = kCurvatureFloor;
+    uint32_t first = 0;
     for (uint32_t i = 0; i < distinct; ++i) {
         const WideNormal& a = normals[i];
         float least = 1.0f;
-        for (uint32_t k = 0; k < id_count; ++k) {
+        for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
+            const uint32_t k = step == 0 ? first : step == first ? 0 : step;
             const WideNormal& b = normals[ids[k]];
             const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
             const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
-            least = term < least ? term : least;
+            if (term < least) {
+                least = term;
+                if (!(curvature < least))
+                    first = k;
+            }
         }
         curvature = curvature < least ? least : curvature;
     }
@@ -684,11 +693,12 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
     return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN};
 }
 
-// The smallest face term of a normal against a move's sides, starting from 1.
-float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count)
+// The smallest face term of a normal against a move's sides, starting from 1; or, once it
+// is below `bound`, any term below it.
+float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count, float bound)
 {
     float least = 1.0f;
-    for (uint32_t s = 0; s < side_count; ++s) {
+    for (uint32_t s = 0; s < side_count && !(least < bound); ++s) {
         const WideNormal& b = g_face_normal[sides[s]];
         const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
         const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
@@ -717,13 +727,13 @@ float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_
         float curvature = known;
         bool still = true;
         for (uint32_t k = 0; k < changes->lost_count && still; ++k) {
-            const float least = LeastTerm(changes->lost[k], sides, side_count);
+            const float least = LeastTerm(changes->lost[k], sides, side_count, curvature);
             assert(!(curvature < least));
             still = least != curvature || curvature == kCurvatureFloor;
         }
         if (still) {
             for (uint32_t k = 0; k < changes->found_count; ++k) {
-                const float least = LeastTerm(changes->found[k], sides, side_count);
+                const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
                 curvature = curvature < least ? least : curvature;
             }
             return curvature;
