@@ -100,6 +100,7 @@ struct MoveTerms {
     double texture;
     double length;
     float curvature;
+    uint32_t witness;  // a triangle whose term is the curvature, or kNone
 };
 
 struct ListPool {
@@ -167,6 +168,7 @@ std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the ve
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
 // removed or moved, with its corners and normal before and after.
 struct Change {
+    uint32_t triangle;
     uint32_t before[3];
     uint32_t after[3];
     Vector3f before_normal;
@@ -176,6 +178,10 @@ struct Change {
 std::vector<Change> g_changes;
 std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<WideNormal> g_found_normals;  // and of triangles it gained
+std::vector<uint32_t> g_found_triangles;
+std::vector<double> g_move_cost;          // per neighbour slot: the move's cost
+std::vector<uint8_t> g_pending;           // per neighbour slot: not priced yet
+std::vector<double> g_later_least;        // per neighbour slot: least known cost after it
 std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
@@ -314,7 +320,7 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN, NAN};
+        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNone};
     pool.data[list.offset + list.size++] = value;
 }
 
@@ -436,6 +442,9 @@ void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
         DropNeighbourIfUnshared(c[i], c[j]);
         DropNeighbourIfUnshared(c[j], c[i]);
     }
+    // A removed triangle names no vertex, so that a move's remembered triangle (its witness)
+    // is known to be gone.
+    triangles[t].corners[0] = triangles[t].corners[1] = triangles[t].corners[2] = kNone;
 }
 
 void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
@@ -626,7 +635,8 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
-float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count)
+float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count,
+                        uint32_t& witness)
 {
     if (++g_stamp == 0) {
         std::fill_n(g_normal_stamp.data(), distinct, 0u);
@@ -661,7 +671,10 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
                     first = k;
             }
         }
-        curvature = curvature < least ? least : curvature;
+        if (curvature < least) {
+            curvature = least;
+            witness = g_distinct_face[i];
+        }
     }
     return curvature;
 }
@@ -690,7 +703,7 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         }
         texture = (float)(sum / (double)g_pair_count);
     }
-    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN};
+    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN, kNone};
 }
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
@@ -712,6 +725,7 @@ struct NormalChanges {
     const WideNormal* lost;
     uint32_t lost_count;
     const WideNormal* found;
+    const uint32_t* found_triangles;
     uint32_t found_count;
 };
 
@@ -721,7 +735,8 @@ struct NormalChanges {
 // triangle gained raises it to its own term at most, and one lost changes it only when its
 // term was the maximum: then, and without `changes`, it is priced afresh.
 float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_t side_count,
-                bool table, bool finite, uint32_t distinct, const NormalChanges* changes)
+                bool table, bool finite, uint32_t distinct, const NormalChanges* changes,
+                uint32_t& witness)
 {
     if (changes != nullptr && finite && !std::isnan(known)) {
         float curvature = known;
@@ -734,7 +749,10 @@ float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_
         if (still) {
             for (uint32_t k = 0; k < changes->found_count; ++k) {
                 const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
-                curvature = curvature < least ? least : curvature;
+                if (curvature < least) {
+                    curvature = least;
+                    witness = changes->found_triangles[k];
+                }
             }
             return curvature;
         }
@@ -747,10 +765,11 @@ float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_
     // with finite normals the terms are positive numbers, so the order of the minima and
     // maxima does not matter. A non-finite normal makes its terms NaN: the literal loop.
     float curvature = kCurvatureFloor;
+    witness = kNone;
     if (!finite) {
         curvature = LiteralCurvature(face_count, sides, side_count);
     } else if (distinct != 0) {
-        curvature = DistinctCurvature(distinct, sides, side_count);
+        curvature = DistinctCurvature(distinct, sides, side_count, witness);
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
@@ -810,9 +829,35 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         terms.length = fresh.length;
     }
     const float curvature = Curvature(terms.curvature, face_count, sides, side_count, table,
-                                      finite, distinct, changes);
+                                      finite, distinct, changes, terms.witness);
     terms.curvature = finite ? curvature : NAN;
     return MoveCost(u_border, u_locked, v, terms, curvature);
+}
+
+// A lower bound of the cost of a move whose curvature is not known, or -infinity. The
+// curvature is at least the floor, and at least the term of the triangle that decided it
+// last, if that is still u's; with a positive curvature power and positive finite texture
+// and length factors the cost grows with the curvature (rounding is monotone, and the
+// margin covers a last-bit wobble of pow).
+double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                 const uint32_t* sides, uint32_t side_count)
+{
+    if (std::isnan(terms.length)) {
+        const MoveTerms fresh = ComputeMoveTerms(u, v);
+        terms.texture = fresh.texture;
+        terms.length = fresh.length;
+    }
+    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
+          std::isfinite(terms.length)))
+        return -INFINITY;
+    float curvature = kCurvatureFloor;
+    if (terms.witness != kNone && HasCorner(terms.witness, u)) {
+        const Vector3f& n = triangles[terms.witness].normal;
+        const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
+        curvature = curvature < least ? least : curvature;
+    }
+    const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
+    return std::isnan(cost) ? -INFINITY : cost;
 }
 
 // The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
@@ -901,7 +946,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
     // the target, or a hub lost the normal every move's curvature stands on), pricing every
     // move afresh is no dearer.
-    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), 0};
+    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(),
+                                    g_found_triangles.data(), 0};
     bool use_changes = after_collapse && finite;
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
@@ -929,26 +975,67 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             }
             if (has) {
                 const Vector3f& n = change.after_normal;
+                g_found_triangles[normal_changes.found_count] = change.triangle;
                 g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
             }
         }
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
 
+    // Moves whose curvature the changes give are priced first. On a vertex with many
+    // triangles the others wait for the scan, which prices one only if it could replace the
+    // stored cost: not if its lower bound reaches that cost, nor if a later move, already
+    // priced, costs less than the bound (that move, or an earlier one, would replace it
+    // again, and from there the scan runs as if the skipped move had not been there). A
+    // skipped move forgets its curvature.
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+    const bool u_border = g_border[u] != 0;
+    const bool u_locked = g_locked[u] != 0;
+    const bool bounded = distinct != 0 && g_params.curvature_power > 0.0f;
+    double* move_cost = g_move_cost.data();
+    uint8_t* pending = g_pending.data();
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const bool incremental =
+            use_changes && !changed_sides[i] && !std::isnan(move_terms[i].curvature);
+        pending[i] = bounded && !incremental;
+        if (pending[i])
+            continue;
+        const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+        move_cost[i] = CollapseCost(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                    face_count, its_sides, side_count[i], table, finite,
+                                    distinct, incremental ? &normal_changes : nullptr);
+    }
+    double* later_least = g_later_least.data();
+    if (bounded) {
+        later_least[neighbour_count - 1] = INFINITY;
+        for (uint32_t i = neighbour_count - 1; i-- > 0;) {
+            const double k = move_cost[i + 1];
+            later_least[i] = !pending[i + 1] && k < later_least[i + 1] ? k : later_least[i + 1];
+        }
+    }
+
     float cost = kNoMoveCost;
     uint32_t target = kNone;
     uint32_t fallback = neighbours[0];
     double fallback_cost = NAN;
-    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
-    const bool u_border = g_border[u] != 0;
-    const bool u_locked = g_locked[u] != 0;
+    bool skipped = false;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
-        const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-        const NormalChanges* changes =
-            use_changes && !changed_sides[i] ? &normal_changes : nullptr;
-        const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                      its_sides, side_count[i], table, finite, distinct, changes);
+        if (pending[i]) {
+            const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+            const double below =
+                CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, side_count[i]);
+            if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
+                move_terms[i].curvature = NAN;
+                skipped = true;
+                continue;
+            }
+            move_cost[i] = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
+                                        its_sides, side_count[i], table, finite, distinct,
+                                        nullptr);
+            pending[i] = 0;
+        }
+        const double k = move_cost[i];
         if (k < (double)cost) {
             cost = (float)k;
             target = n;
@@ -956,6 +1043,28 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
             fallback = n;
             fallback_cost = k;
+        }
+    }
+    if (target == kNone && skipped) {
+        // No move below 1000000: the fallback needs every move's cost.
+        fallback = neighbours[0];
+        fallback_cost = NAN;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            if (pending[i]) {
+                const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+                move_cost[i] = CollapseCost(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                            face_count, its_sides, side_count[i], table, finite,
+                                            distinct, nullptr);
+            }
+            const double k = move_cost[i];
+            if (k < (double)cost) {
+                cost = (float)k;
+                target = neighbours[i];
+            }
+            if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+                fallback = neighbours[i];
+                fallback_cost = k;
+            }
         }
     }
     if (target == kNone) {
@@ -1081,7 +1190,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v)) {
             const Triangle& tri = triangles[t];
-            g_changes.push_back({{tri.corners[0], tri.corners[1], tri.corners[2]},
+            g_changes.push_back({t, {tri.corners[0], tri.corners[1], tri.corners[2]},
                                  {tri.corners[0], tri.corners[1], tri.corners[2]},
                                  tri.normal, tri.normal, true});
             RemoveTriangle(t, u, i);
@@ -1090,7 +1199,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         const Triangle& tri = triangles[t];
-        Change change = {{tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
+        Change change = {t, {tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
         ReplaceCorner(t, u, v);
         std::copy_n(tri.corners, 3, change.after);
         change.after_normal = tri.normal;
@@ -1201,6 +1310,10 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_changes.reserve(triangles.size());
     g_lost_normals.resize(triangles.size() + 1);
     g_found_normals.resize(triangles.size() + 1);
+    g_found_triangles.resize(triangles.size() + 1);
+    g_move_cost.resize(vertex_count);
+    g_pending.resize(vertex_count);
+    g_later_least.resize(vertex_count);
     g_changed_sides.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
