@@ -1438,7 +1438,10 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
     result->split_count = (int32_t)splits.size();
     result->fixes = fixes.data();
     result->fix_count = (int32_t)fixes.size();
-    result->min_vertices = (int32_t)min_vertices;
+    // A count of 2^31 or more does not fit the signed field, where it would read as a
+    // negative number of vertices; the coarsest level then holds every vertex.
+    result->min_vertices = min_vertices > (uint32_t)INT32_MAX ? (int32_t)vertex_count
+                                                               : (int32_t)min_vertices;
     return coarsest;
 }
 
