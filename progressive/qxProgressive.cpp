@@ -597,6 +597,37 @@ float LiteralCurvature(uint32_t face_count, const uint32_t* sides, uint32_t side
     return curvature;
 }
 
+// The scratch of pricing a vertex with more triangles than the table, sized to the most
+// triangles and neighbours such a vertex has had in any conversion: it grows only when a
+// collapse gives a vertex more than ever before, so regular meshes never hold it and a
+// hub's collapses allocate a few times at most.
+template <typename T>
+void Reserve(std::vector<T>& scratch, size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(std::max(size, 2 * scratch.size()));
+}
+
+void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
+{
+    uint32_t table_size = 64;
+    while (table_size < 2 * face_count)
+        table_size *= 2;
+    Reserve(g_normal_hash, table_size);
+    Reserve(g_normal_id, face_count);
+    Reserve(g_distinct, face_count);
+    Reserve(g_distinct_face, face_count);
+    Reserve(g_normal_stamp, face_count);
+    Reserve(g_side_ids, face_count);
+    Reserve(g_lost_normals, g_changes.size());
+    Reserve(g_found_normals, g_changes.size());
+    Reserve(g_found_triangles, g_changes.size());
+    Reserve(g_move_cost, neighbour_count);
+    Reserve(g_pending, neighbour_count);
+    Reserve(g_later_least, neighbour_count);
+    Reserve(g_changed_sides, neighbour_count);
+}
+
 // Numbers u's gathered triangles by the distinct bits of their normals (equal bits, equal
 // face terms; +0 and -0 stay apart, which only costs a twin). Returns how many there are.
 uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
@@ -729,34 +760,35 @@ struct NormalChanges {
     uint32_t found_count;
 };
 
-// The curvature of one move of u, before the penalty. `known` is its value as last priced,
-// or NaN; `changes`, when given, are what happened to u's triangles since, none of them a
-// side of this move. The curvature is a maximum over u's triangles (and the floor), so a
-// triangle gained raises it to its own term at most, and one lost changes it only when its
-// term was the maximum: then, and without `changes`, it is priced afresh.
-float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_t side_count,
-                bool table, bool finite, uint32_t distinct, const NormalChanges* changes,
-                uint32_t& witness)
+// Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
+// L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
+// vertex at all, is penalised.
+double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
-    if (changes != nullptr && finite && !std::isnan(known)) {
-        float curvature = known;
-        bool still = true;
-        for (uint32_t k = 0; k < changes->lost_count && still; ++k) {
-            const float least = LeastTerm(changes->lost[k], sides, side_count, curvature);
-            assert(!(curvature < least));
-            still = least != curvature || curvature == kCurvatureFloor;
-        }
-        if (still) {
-            for (uint32_t k = 0; k < changes->found_count; ++k) {
-                const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
-                if (curvature < least) {
-                    curvature = least;
-                    witness = changes->found_triangles[k];
-                }
-            }
-            return curvature;
-        }
+    if ((u_border && !g_border[v]) || u_locked)
+        curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
+    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+}
+
+void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
+{
+    if (std::isnan(terms.length)) {
+        const MoveTerms fresh = ComputeMoveTerms(u, v);
+        terms.texture = fresh.texture;
+        terms.length = fresh.length;
     }
+}
+
+// Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
+// triangles or one with a non-finite normal. u's triangles are gathered, `sides` are the
+// positions of those on the edge u-v, in u's face order, and the face terms are in
+// g_face_terms when `table` is set. `terms` caches the first and last factor and keeps the
+// curvature; `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
+double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                    uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
+                    bool finite)
+{
+    FillMoveTerms(u, v, terms);
 
     // The largest, over u's triangles, of the smallest face term against any side, starting
     // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
@@ -765,11 +797,8 @@ float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_
     // with finite normals the terms are positive numbers, so the order of the minima and
     // maxima does not matter. A non-finite normal makes its terms NaN: the literal loop.
     float curvature = kCurvatureFloor;
-    witness = kNone;
     if (!finite) {
         curvature = LiteralCurvature(face_count, sides, side_count);
-    } else if (distinct != 0) {
-        curvature = DistinctCurvature(distinct, sides, side_count, witness);
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
@@ -803,34 +832,43 @@ float Curvature(float known, uint32_t face_count, const uint32_t* sides, uint32_
         for (uint32_t i = 0; i < face_count; ++i)
             curvature = curvature < least[i] ? least[i] : curvature;
     }
-    return curvature;
-}
-
-// Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
-// L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
-// vertex at all, is penalised.
-double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
-{
-    if ((u_border && !g_border[v]) || u_locked)
-        curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
-    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
-}
-
-// Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
-// L^length_power, multiplied in this order. `terms` caches the first and last factor.
-// `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
-double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                    uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
-                    bool finite, uint32_t distinct, const NormalChanges* changes)
-{
-    if (std::isnan(terms.length)) {
-        const MoveTerms fresh = ComputeMoveTerms(u, v);
-        terms.texture = fresh.texture;
-        terms.length = fresh.length;
-    }
-    const float curvature = Curvature(terms.curvature, face_count, sides, side_count, table,
-                                      finite, distinct, changes, terms.witness);
+    // Kept for the time the vertex has more triangles (see ManyFaceCost).
     terms.curvature = finite ? curvature : NAN;
+    terms.witness = kNone;
+    return MoveCost(u_border, u_locked, v, terms, curvature);
+}
+
+// The same for a vertex with more triangles than the table, all with finite normals, whose
+// distinct normals are grouped. `changes`, when given, are what the last collapse did to
+// u's triangles, none of them a side of this move, and the kept curvature is the one from
+// before it. The curvature is a maximum over u's triangles (and the floor), so a triangle
+// gained raises it to its own term at most, and one lost changes it only when its term was
+// the maximum: then, and without `changes`, it is priced afresh over the distinct normals.
+double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                    const uint32_t* sides, uint32_t side_count, uint32_t distinct,
+                    const NormalChanges* changes)
+{
+    FillMoveTerms(u, v, terms);
+    float curvature = terms.curvature;
+    bool still = changes != nullptr && !std::isnan(curvature);
+    for (uint32_t k = 0; still && k < changes->lost_count; ++k) {
+        const float least = LeastTerm(changes->lost[k], sides, side_count, curvature);
+        assert(!(curvature < least));
+        still = least != curvature || curvature == kCurvatureFloor;
+    }
+    if (still) {
+        for (uint32_t k = 0; k < changes->found_count; ++k) {
+            const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
+            if (curvature < least) {
+                curvature = least;
+                terms.witness = changes->found_triangles[k];
+            }
+        }
+    } else {
+        terms.witness = kNone;
+        curvature = DistinctCurvature(distinct, sides, side_count, terms.witness);
+    }
+    terms.curvature = curvature;
     return MoveCost(u_border, u_locked, v, terms, curvature);
 }
 
@@ -842,11 +880,7 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
                  const uint32_t* sides, uint32_t side_count)
 {
-    if (std::isnan(terms.length)) {
-        const MoveTerms fresh = ComputeMoveTerms(u, v);
-        terms.texture = fresh.texture;
-        terms.length = fresh.length;
-    }
+    FillMoveTerms(u, v, terms);
     if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
           std::isfinite(terms.length)))
         return -INFINITY;
@@ -863,6 +897,172 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
 // The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
 // cheapest move anyway (NaN moves skipped, the first neighbour when all are NaN), so that no
 // vertex with triangles is ever removed without a target.
+// u's triangles and, per neighbour slot, the positions of the triangles on that edge: two
+// places of its own per neighbour, or grouped in `sides` when some edge has more.
+struct GatheredVertex {
+    uint32_t u;
+    const uint32_t* neighbours;
+    uint32_t neighbour_count;
+    const uint32_t* faces;
+    uint32_t face_count;
+    const uint32_t* side_count;
+    const uint32_t* side_pair;
+    const uint32_t* side_start;
+    const uint32_t* sides;
+    bool crowded;
+
+    const uint32_t* SidesOf(uint32_t slot) const
+    {
+        return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot];
+    }
+};
+
+// The moves of a vertex with more triangles than the table, all with finite normals: over
+// its distinct normals, with what the last collapse changed (`after_collapse`), and priced
+// only where they could decide. The gathered triangles and sides are the caller's.
+void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
+{
+    const uint32_t u = g.u;
+    const uint32_t* neighbours = g.neighbours;
+    const uint32_t neighbour_count = g.neighbour_count;
+    const uint32_t* faces = g.faces;
+    const uint32_t face_count = g.face_count;
+    const uint32_t* neighbour_slot = g_neighbour_slot.data();
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+    const bool u_border = g_border[u] != 0;
+    const bool u_locked = g_locked[u] != 0;
+    ReserveManyFaceScratch(face_count, neighbour_count);
+    const uint32_t distinct = GroupNormals(faces, face_count);
+
+    // What the last collapse did to u's triangles, read off its list of changes; the moves
+    // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
+    // the target, or a hub lost the normal every move's curvature stands on), pricing every
+    // move afresh is no dearer.
+    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(),
+                                    g_found_triangles.data(), 0};
+    bool use_changes = after_collapse;
+    uint8_t* changed_sides = g_changed_sides.data();
+    if (use_changes) {
+        std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
+        for (const Change& change : g_changes) {
+            const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
+            const bool has = !change.removed &&
+                             (change.after[0] == u || change.after[1] == u || change.after[2] == u);
+            if (!had && !has)
+                continue;
+            for (uint32_t k = 0; k < 6; ++k) {
+                const uint32_t corner = k < 3 ? change.before[k] : change.after[k - 3];
+                if (corner == u || (k >= 3 && change.removed))
+                    continue;
+                const uint32_t slot = neighbour_slot[corner];
+                if (slot < neighbour_count && neighbours[slot] == corner)
+                    changed_sides[slot] = 1;
+            }
+            if (had && has &&
+                std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
+                continue;  // a moved corner that left the normal as it was
+            if (had) {
+                const Vector3f& n = change.before_normal;
+                g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
+            }
+            if (has) {
+                const Vector3f& n = change.after_normal;
+                g_found_triangles[normal_changes.found_count] = change.triangle;
+                g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
+            }
+        }
+        use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
+    }
+
+    // Moves whose curvature the changes give are priced first. On a vertex with many
+    // triangles the others wait for the scan, which prices one only if it could replace the
+    // stored cost: not if its lower bound reaches that cost, nor if a later move, already
+    // priced, costs less than the bound (that move, or an earlier one, would replace it
+    // again, and from there the scan runs as if the skipped move had not been there). A
+    // skipped move forgets its curvature.
+    const bool bounded = g_params.curvature_power > 0.0f;
+    double* move_cost = g_move_cost.data();
+    uint8_t* pending = g_pending.data();
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const bool incremental =
+            use_changes && !changed_sides[i] && !std::isnan(move_terms[i].curvature);
+        pending[i] = bounded && !incremental;
+        if (pending[i])
+            continue;
+        const uint32_t* its_sides = g.SidesOf(i);
+        move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                    its_sides, g.side_count[i], distinct,
+                                    incremental ? &normal_changes : nullptr);
+    }
+    double* later_least = g_later_least.data();
+    if (bounded) {
+        later_least[neighbour_count - 1] = INFINITY;
+        for (uint32_t i = neighbour_count - 1; i-- > 0;) {
+            const double k = move_cost[i + 1];
+            later_least[i] = !pending[i + 1] && k < later_least[i + 1] ? k : later_least[i + 1];
+        }
+    }
+
+    float cost = kNoMoveCost;
+    uint32_t target = kNone;
+    uint32_t fallback = neighbours[0];
+    double fallback_cost = NAN;
+    bool skipped = false;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = neighbours[i];
+        if (pending[i]) {
+            const uint32_t* its_sides = g.SidesOf(i);
+            const double below =
+                CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i]);
+            if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
+                move_terms[i].curvature = NAN;
+                skipped = true;
+                continue;
+            }
+            move_cost[i] = ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides,
+                                        g.side_count[i], distinct, nullptr);
+            pending[i] = 0;
+        }
+        const double k = move_cost[i];
+        if (k < (double)cost) {
+            cost = (float)k;
+            target = n;
+        }
+        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+            fallback = n;
+            fallback_cost = k;
+        }
+    }
+    if (target == kNone && skipped) {
+        // No move below 1000000: the fallback needs every move's cost.
+        fallback = neighbours[0];
+        fallback_cost = NAN;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            if (pending[i]) {
+                const uint32_t* its_sides = g.SidesOf(i);
+                move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                            its_sides, g.side_count[i], distinct, nullptr);
+            }
+            const double k = move_cost[i];
+            if (k < (double)cost) {
+                cost = (float)k;
+                target = neighbours[i];
+            }
+            if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+                fallback = neighbours[i];
+                fallback_cost = k;
+            }
+        }
+    }
+    if (target == kNone) {
+        target = fallback;
+        if (!std::isnan(fallback_cost))
+            cost = (float)fallback_cost;
+    }
+    g_cost[u] = cost;
+    g_target[u] = target;
+}
+
 void ComputeVertexCollapse(uint32_t u, bool after_collapse)
 {
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
@@ -931,149 +1131,51 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // Dot products are symmetric to the bit (the same products, summed in the same order),
     // so row j of the table serves as column j.
     const bool table = finite && face_count <= kTermTableSide;
-    const uint32_t distinct = finite && !table ? GroupNormals(faces, face_count) : 0;
-    if (table) {
-        for (uint32_t i = 0; i < face_count; ++i) {
-            for (uint32_t j = 0; j <= i; ++j) {
-                const float term = FaceTerm(i, j);
-                g_face_terms[i * kTermTableSide + j] = term;
-                g_face_terms[j * kTermTableSide + i] = term;
+    if (finite && !table) {
+        const GatheredVertex gathered = {u, neighbours, neighbour_count, faces, face_count,
+                                         side_count, side_pair, side_start, sides, crowded};
+        PriceManyFaceMoves(gathered, after_collapse);
+        return;
+    }
+    {
+        MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+        const bool u_border = g_border[u] != 0;
+        const bool u_locked = g_locked[u] != 0;
+        if (table) {
+            for (uint32_t i = 0; i < face_count; ++i) {
+                for (uint32_t j = 0; j <= i; ++j) {
+                    const float term = FaceTerm(i, j);
+                    g_face_terms[i * kTermTableSide + j] = term;
+                    g_face_terms[j * kTermTableSide + i] = term;
+                }
             }
         }
-    }
-
-    // What the last collapse did to u's triangles, read off its list of changes; the moves
-    // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
-    // the target, or a hub lost the normal every move's curvature stands on), pricing every
-    // move afresh is no dearer.
-    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(),
-                                    g_found_triangles.data(), 0};
-    bool use_changes = after_collapse && finite;
-    uint8_t* changed_sides = g_changed_sides.data();
-    if (use_changes) {
-        std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
-        for (const Change& change : g_changes) {
-            const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
-            const bool has = !change.removed &&
-                             (change.after[0] == u || change.after[1] == u || change.after[2] == u);
-            if (!had && !has)
-                continue;
-            for (uint32_t k = 0; k < 6; ++k) {
-                const uint32_t corner = k < 3 ? change.before[k] : change.after[k - 3];
-                if (corner == u || (k >= 3 && change.removed))
-                    continue;
-                const uint32_t slot = neighbour_slot[corner];
-                if (slot < neighbour_count && neighbours[slot] == corner)
-                    changed_sides[slot] = 1;
-            }
-            if (had && has &&
-                std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
-                continue;  // a moved corner that left the normal as it was
-            if (had) {
-                const Vector3f& n = change.before_normal;
-                g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
-            }
-            if (has) {
-                const Vector3f& n = change.after_normal;
-                g_found_triangles[normal_changes.found_count] = change.triangle;
-                g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
-            }
-        }
-        use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
-    }
-
-    // Moves whose curvature the changes give are priced first. On a vertex with many
-    // triangles the others wait for the scan, which prices one only if it could replace the
-    // stored cost: not if its lower bound reaches that cost, nor if a later move, already
-    // priced, costs less than the bound (that move, or an earlier one, would replace it
-    // again, and from there the scan runs as if the skipped move had not been there). A
-    // skipped move forgets its curvature.
-    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
-    const bool u_border = g_border[u] != 0;
-    const bool u_locked = g_locked[u] != 0;
-    const bool bounded = distinct != 0 && g_params.curvature_power > 0.0f;
-    double* move_cost = g_move_cost.data();
-    uint8_t* pending = g_pending.data();
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const bool incremental =
-            use_changes && !changed_sides[i] && !std::isnan(move_terms[i].curvature);
-        pending[i] = bounded && !incremental;
-        if (pending[i])
-            continue;
-        const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-        move_cost[i] = CollapseCost(u, neighbours[i], u_border, u_locked, move_terms[i],
-                                    face_count, its_sides, side_count[i], table, finite,
-                                    distinct, incremental ? &normal_changes : nullptr);
-    }
-    double* later_least = g_later_least.data();
-    if (bounded) {
-        later_least[neighbour_count - 1] = INFINITY;
-        for (uint32_t i = neighbour_count - 1; i-- > 0;) {
-            const double k = move_cost[i + 1];
-            later_least[i] = !pending[i + 1] && k < later_least[i + 1] ? k : later_least[i + 1];
-        }
-    }
-
-    float cost = kNoMoveCost;
-    uint32_t target = kNone;
-    uint32_t fallback = neighbours[0];
-    double fallback_cost = NAN;
-    bool skipped = false;
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t n = neighbours[i];
-        if (pending[i]) {
-            const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-            const double below =
-                CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, side_count[i]);
-            if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
-                move_terms[i].curvature = NAN;
-                skipped = true;
-                continue;
-            }
-            move_cost[i] = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                        its_sides, side_count[i], table, finite, distinct,
-                                        nullptr);
-            pending[i] = 0;
-        }
-        const double k = move_cost[i];
-        if (k < (double)cost) {
-            cost = (float)k;
-            target = n;
-        }
-        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-            fallback = n;
-            fallback_cost = k;
-        }
-    }
-    if (target == kNone && skipped) {
-        // No move below 1000000: the fallback needs every move's cost.
-        fallback = neighbours[0];
-        fallback_cost = NAN;
+        float cost = kNoMoveCost;
+        uint32_t target = kNone;
+        uint32_t fallback = neighbours[0];
+        double fallback_cost = NAN;
         for (uint32_t i = 0; i < neighbour_count; ++i) {
-            if (pending[i]) {
-                const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-                move_cost[i] = CollapseCost(u, neighbours[i], u_border, u_locked, move_terms[i],
-                                            face_count, its_sides, side_count[i], table, finite,
-                                            distinct, nullptr);
-            }
-            const double k = move_cost[i];
+            const uint32_t n = neighbours[i];
+            const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+            const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
+                                          its_sides, side_count[i], table, finite);
             if (k < (double)cost) {
                 cost = (float)k;
-                target = neighbours[i];
+                target = n;
             }
             if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-                fallback = neighbours[i];
+                fallback = n;
                 fallback_cost = k;
             }
         }
+        if (target == kNone) {
+            target = fallback;
+            if (!std::isnan(fallback_cost))
+                cost = (float)fallback_cost;
+        }
+        g_cost[u] = cost;
+        g_target[u] = target;
     }
-    if (target == kNone) {
-        target = fallback;
-        if (!std::isnan(fallback_cost))
-            cost = (float)fallback_cost;
-    }
-    g_cost[u] = cost;
-    g_target[u] = target;
 }
 
 void ComputeAllCollapses(uint32_t vertex_count)
@@ -1295,26 +1397,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
     g_sides.resize(2 * triangles.size() + 2);
-    g_normal_id.resize(triangles.size() + 1);
-    g_distinct.resize(triangles.size() + 1);
-    g_distinct_face.resize(triangles.size() + 1);
-    g_normal_stamp.resize(triangles.size() + 1);
-    g_side_ids.resize(2 * triangles.size() + 2);
-    {
-        uint32_t table_size = 64;
-        while (table_size < 2 * (uint32_t)triangles.size())
-            table_size *= 2;
-        g_normal_hash.resize(table_size);
-    }
     g_affected.resize(vertex_count);
-    g_changes.reserve(triangles.size());
-    g_lost_normals.resize(triangles.size() + 1);
-    g_found_normals.resize(triangles.size() + 1);
-    g_found_triangles.resize(triangles.size() + 1);
-    g_move_cost.resize(vertex_count);
-    g_pending.resize(vertex_count);
-    g_later_least.resize(vertex_count);
-    g_changed_sides.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
 }
