@@ -182,6 +182,7 @@ std::vector<uint32_t> g_found_triangles;
 std::vector<double> g_move_cost;          // per neighbour slot: the move's cost
 std::vector<uint8_t> g_pending;           // per neighbour slot: not priced yet
 std::vector<double> g_later_least;        // per neighbour slot: least known cost after it
+std::vector<double> g_lower;              // per neighbour slot: a lower bound of its cost
 std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
@@ -625,6 +626,7 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
     Reserve(g_move_cost, neighbour_count);
     Reserve(g_pending, neighbour_count);
     Reserve(g_later_least, neighbour_count);
+    Reserve(g_lower, neighbour_count);
     Reserve(g_changed_sides, neighbour_count);
 }
 
@@ -667,7 +669,7 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
 float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count,
-                        uint32_t& witness)
+                        float start, uint32_t& witness)
 {
     if (++g_stamp == 0) {
         std::fill_n(g_normal_stamp.data(), distinct, 0u);
@@ -686,7 +688,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
     // sides are skipped; the side that ruled the last normal out is tried first, since
     // neighbouring normals tend to be ruled out by the same side.
     const WideNormal* normals = g_distinct.data();
-    float curvature = kCurvatureFloor;
+    float curvature = start;  // the floor, or a term of one of u's triangles
     uint32_t first = 0;
     for (uint32_t i = 0; i < distinct; ++i) {
         const WideNormal& a = normals[i];
@@ -865,8 +867,17 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
             }
         }
     } else {
-        terms.witness = kNone;
-        curvature = DistinctCurvature(distinct, sides, side_count, terms.witness);
+        // The remembered triangle, if still u's, gives a term that the maximum reaches at
+        // least: starting from it lets most normals be ruled out at their first side.
+        curvature = kCurvatureFloor;
+        if (terms.witness != kNone && HasCorner(terms.witness, u)) {
+            const Vector3f& n = triangles[terms.witness].normal;
+            const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
+            curvature = curvature < least ? least : curvature;
+        } else {
+            terms.witness = kNone;
+        }
+        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms.witness);
     }
     terms.curvature = curvature;
     return MoveCost(u_border, u_locked, v, terms, curvature);
@@ -877,19 +888,31 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // last, if that is still u's; with a positive curvature power and positive finite texture
 // and length factors the cost grows with the curvature (rounding is monotone, and the
 // margin covers a last-bit wobble of pow).
+// Besides that triangle, two of u's distinct normals picked by the move's slot are tried,
+// and the best of the three is remembered for the next bound.
 double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                 const uint32_t* sides, uint32_t side_count)
+                 const uint32_t* sides, uint32_t side_count, uint32_t distinct, uint32_t slot)
 {
     FillMoveTerms(u, v, terms);
     if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
           std::isfinite(terms.length)))
         return -INFINITY;
     float curvature = kCurvatureFloor;
-    if (terms.witness != kNone && HasCorner(terms.witness, u)) {
-        const Vector3f& n = triangles[terms.witness].normal;
+    const uint32_t probes[3] = {terms.witness, g_distinct_face[(slot * 2654435761u) % distinct],
+                                g_distinct_face[(slot * 2654435761u + distinct / 2) % distinct]};
+    uint32_t best = kNone;
+    for (const uint32_t t : probes) {
+        if (t == kNone || !HasCorner(t, u))
+            continue;
+        const Vector3f& n = triangles[t].normal;
         const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
-        curvature = curvature < least ? least : curvature;
+        if (curvature < least) {
+            curvature = least;
+            best = t;
+        }
     }
+    if (best != kNone)
+        terms.witness = best;
     const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
     return std::isnan(cost) ? -INFINITY : cost;
 }
@@ -994,6 +1017,26 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                                     its_sides, g.side_count[i], distinct,
                                     incremental ? &normal_changes : nullptr);
     }
+    // The waiting move with the least lower bound is priced at once: its cost is usually
+    // close to the vertex's cheapest, so that the scan can skip most of the others.
+    double* lower = g_lower.data();
+    if (bounded) {
+        uint32_t first = kNone;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            if (!pending[i])
+                continue;
+            lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                 g.SidesOf(i), g.side_count[i], distinct, i);
+            if (first == kNone || lower[i] < lower[first])
+                first = i;
+        }
+        if (first != kNone) {
+            move_cost[first] = ManyFaceCost(u, neighbours[first], u_border, u_locked,
+                                            move_terms[first], g.SidesOf(first),
+                                            g.side_count[first], distinct, nullptr);
+            pending[first] = 0;
+        }
+    }
     double* later_least = g_later_least.data();
     if (bounded) {
         later_least[neighbour_count - 1] = INFINITY;
@@ -1012,8 +1055,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         const uint32_t n = neighbours[i];
         if (pending[i]) {
             const uint32_t* its_sides = g.SidesOf(i);
-            const double below =
-                CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i]);
+            const double below = lower[i];
             if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
                 move_terms[i].curvature = NAN;
                 skipped = true;
