@@ -183,6 +183,7 @@ std::vector<double> g_move_cost;          // per neighbour slot: the move's cost
 std::vector<uint8_t> g_pending;           // per neighbour slot: not priced yet
 std::vector<double> g_later_least;        // per neighbour slot: least known cost after it
 std::vector<double> g_lower;              // per neighbour slot: a lower bound of its cost
+std::vector<float> g_bounds;              // and of its curvature
 std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
@@ -627,25 +628,47 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
     Reserve(g_pending, neighbour_count);
     Reserve(g_later_least, neighbour_count);
     Reserve(g_lower, neighbour_count);
+    Reserve(g_bounds, neighbour_count);
     Reserve(g_changed_sides, neighbour_count);
 }
 
 // Numbers u's gathered triangles by the distinct bits of their normals (equal bits, equal
 // face terms; +0 and -0 stay apart, which only costs a twin). Returns how many there are.
+uint32_t g_normal_table_size = 0;  // of the last GroupNormals
+
+uint32_t NormalSlot(const Vector3f& normal)
+{
+    uint32_t bits[3];
+    std::memcpy(bits, &normal, sizeof bits);
+    return (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) &
+           (g_normal_table_size - 1);
+}
+
+// Whether one of u's triangles, as last grouped, has exactly this normal.
+bool HasGroupedNormal(const Vector3f& normal)
+{
+    const uint32_t* table = g_normal_hash.data();
+    for (uint32_t slot = NormalSlot(normal);; slot = (slot + 1) & (g_normal_table_size - 1)) {
+        const uint32_t entry = table[slot];
+        if (entry == 0)
+            return false;
+        if (std::memcmp(&triangles[g_distinct_face[entry - 1]].normal, &normal, sizeof normal) == 0)
+            return true;
+    }
+}
+
 uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 {
     uint32_t table_size = 64;
     while (table_size < 2 * face_count)
         table_size *= 2;
+    g_normal_table_size = table_size;
     uint32_t* table = g_normal_hash.data();
     std::fill_n(table, table_size, 0u);
     uint32_t distinct = 0;
     for (uint32_t i = 0; i < face_count; ++i) {
         const Vector3f& normal = triangles[faces[i]].normal;
-        uint32_t bits[3];
-        std::memcpy(bits, &normal, sizeof bits);
-        uint32_t slot = (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) &
-                        (table_size - 1);
+        uint32_t slot = NormalSlot(normal);
         for (;;) {
             const uint32_t entry = table[slot];
             if (entry == 0) {
@@ -852,7 +875,7 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 {
     FillMoveTerms(u, v, terms);
     float curvature = terms.curvature;
-    bool still = changes != nullptr && !std::isnan(curvature);
+    bool still = changes != nullptr && curvature > 0.0f;  // known, not a bound (see below)
     for (uint32_t k = 0; still && k < changes->lost_count; ++k) {
         const float least = LeastTerm(changes->lost[k], sides, side_count, curvature);
         assert(!(curvature < least));
@@ -890,10 +913,21 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // margin covers a last-bit wobble of pow).
 // Besides that triangle, two of u's distinct normals picked by the move's slot are tried,
 // and the best of the three is remembered for the next bound.
+double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
+{
+    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
+          std::isfinite(terms.length)))
+        return -INFINITY;
+    const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
+    return std::isnan(cost) ? -INFINITY : cost;
+}
+
 double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                 const uint32_t* sides, uint32_t side_count, uint32_t distinct, uint32_t slot)
+                 const uint32_t* sides, uint32_t side_count, uint32_t distinct, uint32_t slot,
+                 float& bound)
 {
     FillMoveTerms(u, v, terms);
+    bound = kCurvatureFloor;
     if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
           std::isfinite(terms.length)))
         return -INFINITY;
@@ -913,8 +947,8 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     }
     if (best != kNone)
         terms.witness = best;
-    const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
-    return std::isnan(cost) ? -INFINITY : cost;
+    bound = curvature;
+    return BoundOf(u_border, u_locked, v, terms, curvature);
 }
 
 // The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
@@ -984,7 +1018,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             if (had && has &&
                 std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
                 continue;  // a moved corner that left the normal as it was
-            if (had) {
+            // A normal that another of u's triangles still has leaves the maximum as it was.
+            if (had && !HasGroupedNormal(change.before_normal)) {
                 const Vector3f& n = change.before_normal;
                 g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
             }
@@ -1002,13 +1037,13 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     // stored cost: not if its lower bound reaches that cost, nor if a later move, already
     // priced, costs less than the bound (that move, or an earlier one, would replace it
     // again, and from there the scan runs as if the skipped move had not been there). A
-    // skipped move forgets its curvature.
+    // skipped move keeps only a lower bound of its curvature.
     const bool bounded = g_params.curvature_power > 0.0f;
     double* move_cost = g_move_cost.data();
     uint8_t* pending = g_pending.data();
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const bool incremental =
-            use_changes && !changed_sides[i] && !std::isnan(move_terms[i].curvature);
+            use_changes && !changed_sides[i] && move_terms[i].curvature > 0.0f;
         pending[i] = bounded && !incremental;
         if (pending[i])
             continue;
@@ -1020,13 +1055,23 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     // The waiting move with the least lower bound is priced at once: its cost is usually
     // close to the vertex's cheapest, so that the scan can skip most of the others.
     double* lower = g_lower.data();
+    float* bounds = g_bounds.data();
     if (bounded) {
         uint32_t first = kNone;
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             if (!pending[i])
                 continue;
-            lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, move_terms[i],
-                                 g.SidesOf(i), g.side_count[i], distinct, i);
+            // A skipped move keeps its curvature's bound (negated); the bound holds while
+            // the move's sides stay and u loses no normal value (gains only raise it).
+            MoveTerms& terms = move_terms[i];
+            if (use_changes && !changed_sides[i] && terms.curvature < 0.0f &&
+                normal_changes.lost_count == 0) {
+                bounds[i] = -terms.curvature;
+                lower[i] = BoundOf(u_border, u_locked, neighbours[i], terms, bounds[i]);
+            } else {
+                lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, terms, g.SidesOf(i),
+                                     g.side_count[i], distinct, i, bounds[i]);
+            }
             if (first == kNone || lower[i] < lower[first])
                 first = i;
         }
@@ -1057,7 +1102,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             const uint32_t* its_sides = g.SidesOf(i);
             const double below = lower[i];
             if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
-                move_terms[i].curvature = NAN;
+                move_terms[i].curvature = -bounds[i];
                 skipped = true;
                 continue;
             }
