@@ -198,6 +198,17 @@ std::vector<uint16_t> g_renumbered;
 std::vector<uint16_t> g_buffer;
 OutputScratch g_output_scratch;
 
+// Scratch that follows the largest vertex priced so far, in any conversion: it grows only
+// when a collapse gives a vertex more triangles than any before, by doubling, so regular
+// meshes never hold more than their largest vertex needs and a hub's collapses allocate a
+// few times at most.
+template <typename T>
+void Reserve(std::vector<T>& scratch, size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(std::max(size, 2 * scratch.size()));
+}
+
 // ---- Vector3f ----
 
 Vector3f Difference(const Vector3f& a, const Vector3f& b)
@@ -391,16 +402,25 @@ void ComputeNormal(uint32_t t)
         tri.normal = Normalize(tri.normal);
 }
 
+// Linking a triangle is done in two passes over the triangles, its normal and face entries
+// first (AddTriangle) and its neighbour links second (LinkCorners), so that each neighbour
+// list can be given its exact size in between. Each list still receives its entries in
+// triangle order, and within a triangle in corner order, as one pass would give them.
 void AddTriangle(uint32_t t)
 {
     ComputeNormal(t);
     const uint32_t* c = triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < 3; ++i)
         Append(g_faces, c[i], t);
+}
+
+void LinkCorners(uint32_t t)
+{
+    const uint32_t* c = triangles[t].corners;
+    for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 3; ++j)
             if (j != i)
                 AppendIfAbsent(g_neighbours, c[i], c[j]);
-    }
 }
 
 // A neighbour list holds each vertex at most once, so removing the one found is removing
@@ -600,16 +620,7 @@ float LiteralCurvature(uint32_t face_count, const uint32_t* sides, uint32_t side
 }
 
 // The scratch of pricing a vertex with more triangles than the table, sized to the most
-// triangles and neighbours such a vertex has had in any conversion: it grows only when a
-// collapse gives a vertex more than ever before, so regular meshes never hold it and a
-// hub's collapses allocate a few times at most.
-template <typename T>
-void Reserve(std::vector<T>& scratch, size_t size)
-{
-    if (scratch.size() < size)
-        scratch.resize(std::max(size, 2 * scratch.size()));
-}
-
+// triangles and neighbours such a vertex has had in any conversion (see Reserve).
 void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
 {
     uint32_t table_size = 64;
@@ -1180,6 +1191,13 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // An edge has at most two triangles on a manifold, so the sides of each neighbour go to
     // two places of its own; only when some edge has more are they grouped in g_sides.
     const uint32_t face_count = ListSize(g_faces, u);
+    if (face_count > g_face_normal.size()) {
+        Reserve(g_face_normal, face_count);
+        Reserve(g_least, face_count);
+        Reserve(g_sides, 2 * (size_t)face_count);
+        face_normal = g_face_normal.data();
+        sides = g_sides.data();
+    }
     bool finite = true;
     uint32_t most_sides = 0;
     for (uint32_t i = 0; i < face_count; ++i) {
@@ -1438,11 +1456,12 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     for (uint32_t v = 0; v < vertex_count; ++v)
         g_position[v] = vertices[v]->position;
 
-    // Face lists get exactly their initial size; neighbour lists as many and two more, which
-    // fits a manifold vertex (more neighbours move the list once).
+    // Face lists get exactly their initial size, neighbour lists theirs and two more (the
+    // room a collapse onto a manifold vertex needs); a list that outgrows it moves once.
     std::vector<uint32_t>& face_capacity = g_list_capacity;
     face_capacity.assign(vertex_count, 0);
     triangles.clear();
+    triangles.reserve(triangle_count);
     for (uint32_t t = 0; t < triangle_count; ++t) {
         const uint16_t* c = indices + 3 * t;
         if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
@@ -1452,9 +1471,24 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
             ++face_capacity[c[i]];
     }
     ResetPool(g_faces, vertex_count, face_capacity.data(), false);
-    for (uint32_t& capacity : face_capacity)
-        capacity += 2;
-    ResetPool(g_neighbours, vertex_count, face_capacity.data(), true);
+    for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
+        AddTriangle(t);
+    std::vector<uint32_t>& neighbour_capacity = g_list_capacity;
+    g_neighbour_slot.assign(vertex_count, kNone);
+    uint32_t* counted_for = g_neighbour_slot.data();  // the last vertex that counted it
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        uint32_t count = 0;
+        for (uint32_t f = 0; f < ListSize(g_faces, v); ++f) {
+            for (const uint32_t corner : triangles[ListAt(g_faces, v, f)].corners) {
+                if (corner != v && counted_for[corner] != v) {
+                    counted_for[corner] = v;
+                    ++count;
+                }
+            }
+        }
+        neighbour_capacity[v] = count + 2;
+    }
+    ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true);
 
     g_pair_count = 0;
     for (uint32_t i = 0; i < g_params.uv_count; ++i)
@@ -1475,18 +1509,15 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
 
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
-    g_face_normal.resize(triangles.size() + 1);
     g_face_terms.resize(kTermTableSide * kTermTableSide);
-    g_least.resize(triangles.size() + 1);
     g_neighbour_slot.resize(vertex_count);
     g_side_count.resize(vertex_count);
     g_side_pair.resize(2 * (size_t)vertex_count);
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
-    g_sides.resize(2 * triangles.size() + 2);
     g_affected.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
-        AddTriangle(t);
+        LinkCorners(t);
 }
 
 void EmptyMesh()
