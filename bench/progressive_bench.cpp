@@ -1,9 +1,10 @@
 // qxProgressive beside its literal reference implementation and beside meshoptimizer's
 // simplifier, on meshes at the index buffer's limit (about 65536 indices) and at a quarter
 // and a sixteenth of it: an open grid with two texture pairs, a closed sphere, a noisy
-// terrain, and the real test meshes; and on meshes with high-degree vertices: flat fans of
-// 2,000, 4,000 and 21,845 triangles around one vertex, a cone's tip in 4,000 triangles, and a
-// random soup of 2,000 vertices and 20,000 triangles.
+// terrain, and the real test meshes; and on meshes with high-degree vertices: closed flat
+// fans of 2,000 and 4,000 triangles around one vertex, an open one of 21,845 (the format's
+// limit; a closed one would need one split to rewrite 21,845 corners, and is refused), a
+// cone's tip in 4,000 triangles, and a random soup of 2,000 vertices and 20,000 triangles.
 //
 // Every Literal/... benchmark runs once (it is n^2, and far worse on a high-degree vertex, so
 // only the regular meshes have one). Meshopt/... simplifies the mesh with meshopt_simplify
@@ -308,7 +309,7 @@ int main(int argc, char** argv)
     };
     add_hub("fan/2000", Hub(2000, 0.0f, true, 0));
     add_hub("fan/4000", Hub(4000, 0.0f, true, 0));
-    add_hub("fan/21845", Hub(21845, 0.0f, true, 0));
+    add_hub("fan/21845", Hub(21846, 0.0f, false, 0));  // open: a closed one needs a split of 21,845 fixes
     add_hub("cone/4000", Hub(4000, 0.5f, true, 0));
     add_hub("soup/2000", Soup(2000, 20000, 0, 5));
     for (const std::string& key : keys)

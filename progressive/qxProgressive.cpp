@@ -13,11 +13,21 @@
 //
 // The mesh lives in flat arrays indexed by creation position: the per-vertex neighbour and
 // face lists sit in two list pools (offset, size, capacity per vertex) that are sized before
-// the collapse loop, so the loop allocates nothing. The next vertex to remove comes from an
-// indexed binary heap ordered by (stored cost, creation position), which picks the same
-// vertex as a scan for the lowest cost that keeps the earliest of equal ones, since removal
-// keeps the vertex array in creation order. Every array keeps its storage between
-// conversions and is released when the library is unloaded.
+// the collapse loop. The next vertex to remove comes from an indexed binary heap ordered by
+// (stored cost, creation position), which picks the same vertex as a scan for the lowest
+// cost that keeps the earliest of equal ones, since removal keeps the vertex array in
+// creation order. Every array keeps its storage between conversions and is released when
+// the library is unloaded; the loop allocates only when a vertex gets more triangles than
+// any vertex before it (the scratch that follows the largest vertex, see Reserve).
+//
+// A move's curvature is a maximum over the vertex's triangles of minima over the edge's
+// triangles, so a vertex in d triangles costs d x d to price, and is priced again after
+// every collapse next to it. A vertex with at most 48 triangles (nearly every vertex of a
+// real mesh) is priced whole, from a table of its face terms. One with more (a pole, a
+// fan's centre, a cone's tip, the vertices of a dense soup) is priced over the distinct
+// values of its normals, keeps each move's curvature, updates it from what the collapse
+// changed (triangles lost and gained), and prices afresh only the moves that could decide
+// its cheapest one (PriceManyFaceMoves).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
