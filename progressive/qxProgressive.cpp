@@ -1434,24 +1434,27 @@ void CollapseVertex(uint32_t u, uint32_t v)
 // Fills g_vertex_permutation (new number of every vertex) and g_parent_map (per new number,
 // the new number of the vertex it collapsed onto, 0 for none). The vertex removed first
 // takes the last number.
-void BuildCollapseOrder(uint32_t vertex_count)
+void BuildCollapseOrder(uint32_t vertex_count, std::vector<int32_t>& vertex_permutation,
+                        std::vector<int32_t>& parent_map)
 {
+    g_cost.resize(vertex_count);
+    g_target.resize(vertex_count);
     ComputeAllCollapses(vertex_count);
     HeapBuild(vertex_count);
-    g_vertex_permutation.assign(vertex_count, 0);
-    g_parent_map.assign(vertex_count, 0);
+    vertex_permutation.assign(vertex_count, 0);
+    parent_map.assign(vertex_count, 0);
     for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
         const uint32_t u = HeapPop();
         const uint32_t target = g_target[u];
         assert(vertices[u]->index == (int32_t)u);
-        g_vertex_permutation[u] = (int32_t)(remaining - 1);
-        g_parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
+        vertex_permutation[u] = (int32_t)(remaining - 1);
+        parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
         CollapseVertex(u, target);
     }
     for (uint32_t p = 0; p < vertex_count; ++p) {
-        const int32_t target = g_parent_map[p];
-        g_parent_map[p] = target < 0 ? 0 : g_vertex_permutation[(uint32_t)target];
-        assert(p == 0 ? g_parent_map[p] == 0 : g_parent_map[p] < (int32_t)p);
+        const int32_t target = parent_map[p];
+        parent_map[p] = target < 0 ? 0 : vertex_permutation[(uint32_t)target];
+        assert(p == 0 ? parent_map[p] == 0 : parent_map[p] < (int32_t)p);
     }
 }
 
@@ -1530,6 +1533,22 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         LinkCorners(t);
 }
 
+// Sets every vertex's border flag, then its locked flag (which reads the neighbours' border
+// flags, so after the border pass); returns the number of locked vertices.
+uint32_t ClassifyVertices(uint32_t vertex_count)
+{
+    g_border.assign(vertex_count, 0);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        g_border[v] = IsBorderVertex(v) ? 1 : 0;
+    g_locked.assign(vertex_count, 0);
+    uint32_t locked_count = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        ComputeLocked(v);
+        locked_count += g_locked[v];
+    }
+    return locked_count;
+}
+
 void EmptyMesh()
 {
     vertices.clear();
@@ -1603,24 +1622,14 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
             return -1;
 
     BuildMesh(indices, triangle_count, vertex_count);
-    g_border.assign(vertex_count, 0);
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        g_border[v] = IsBorderVertex(v) ? 1 : 0;
-    g_locked.assign(vertex_count, 0);
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        ComputeLocked(v);  // reads the neighbours' border flags, so after the border pass
-    uint32_t locked_count = 0;
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        locked_count += g_locked[v];
+    const uint32_t locked_count = ClassifyVertices(vertex_count);
     const uint32_t min_vertices = std::max(g_params.min_vertex_count, locked_count);
     if ((double)min_vertices / (double)vertex_count > (double)g_params.max_keep_ratio) {
         EmptyMesh();
         return -1;
     }
 
-    g_cost.resize(vertex_count);
-    g_target.resize(vertex_count);
-    BuildCollapseOrder(vertex_count);
+    BuildCollapseOrder(vertex_count, g_vertex_permutation, g_parent_map);
 
     permutation.resize(vertex_count);
     for (uint32_t v = 0; v < vertex_count; ++v)
