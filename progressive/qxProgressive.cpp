@@ -195,6 +195,8 @@ std::vector<double> g_later_least;        // per neighbour slot: least known cos
 std::vector<double> g_lower;              // per neighbour slot: a lower bound of its cost
 std::vector<float> g_bounds;              // and of its curvature
 std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
+std::vector<uint8_t> g_priced_many;       // per vertex: last priced by PriceManyFaceMoves
+bool g_record_changes = false;            // the collapse under way keeps g_changes
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
     float cost;  // the vertex's stored cost, as g_cost holds it
@@ -816,13 +818,12 @@ double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms
     return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
 }
 
+// The test stays at the caller, inline; the terms are computed once per neighbour entry.
 void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 {
-    if (std::isnan(terms.length)) {
-        const MoveTerms fresh = ComputeMoveTerms(u, v);
-        terms.texture = fresh.texture;
-        terms.length = fresh.length;
-    }
+    const MoveTerms fresh = ComputeMoveTerms(u, v);
+    terms.texture = fresh.texture;
+    terms.length = fresh.length;
 }
 
 // Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
@@ -834,7 +835,8 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
                     uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
                     bool finite)
 {
-    FillMoveTerms(u, v, terms);
+    if (std::isnan(terms.length))
+        FillMoveTerms(u, v, terms);
 
     // The largest, over u's triangles, of the smallest face term against any side, starting
     // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
@@ -878,9 +880,6 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         for (uint32_t i = 0; i < face_count; ++i)
             curvature = curvature < least[i] ? least[i] : curvature;
     }
-    // Kept for the time the vertex has more triangles (see ManyFaceCost).
-    terms.curvature = finite ? curvature : NAN;
-    terms.witness = kNone;
     return MoveCost(u_border, u_locked, v, terms, curvature);
 }
 
@@ -894,7 +893,8 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
                     const uint32_t* sides, uint32_t side_count, uint32_t distinct,
                     const NormalChanges* changes)
 {
-    FillMoveTerms(u, v, terms);
+    if (std::isnan(terms.length))
+        FillMoveTerms(u, v, terms);
     float curvature = terms.curvature;
     bool still = changes != nullptr && curvature > 0.0f;  // known, not a bound (see below)
     for (uint32_t k = 0; still && k < changes->lost_count; ++k) {
@@ -947,7 +947,8 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
                  const uint32_t* sides, uint32_t side_count, uint32_t distinct, uint32_t slot,
                  float& bound)
 {
-    FillMoveTerms(u, v, terms);
+    if (std::isnan(terms.length))
+        FillMoveTerms(u, v, terms);
     bound = kCurvatureFloor;
     if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
           std::isfinite(terms.length)))
@@ -1018,7 +1019,9 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     // move afresh is no dearer.
     NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(),
                                     g_found_triangles.data(), 0};
-    bool use_changes = after_collapse;
+    // The kept curvatures are this path's own: after a pricing by the table they are stale.
+    bool use_changes = after_collapse && g_priced_many[u] && g_record_changes;
+    g_priced_many[u] = 1;
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
         std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
@@ -1253,6 +1256,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         return;
     }
     {
+        g_priced_many[u] = 0;
         MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
         const bool u_border = g_border[u] != 0;
         const bool u_locked = g_locked[u] != 0;
@@ -1402,19 +1406,29 @@ void CollapseVertex(uint32_t u, uint32_t v)
 
     // Both walks go backwards, since each step takes the current triangle out of u's faces;
     // their order decides the order of v's faces and of the neighbour lists.
-    g_changes.clear();  // keeps the storage, sized to the triangle count
+    // The change list serves only vertices priced by PriceManyFaceMoves; none can be among
+    // u's neighbours when none would have more than kTermTableSide triangles with all of u's.
+    g_changes.clear();  // keeps its storage
+    g_record_changes = false;
+    for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
+        g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v)) {
             const Triangle& tri = triangles[t];
-            g_changes.push_back({t, {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                 {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                 tri.normal, tri.normal, true});
+            if (g_record_changes)
+                g_changes.push_back({t, {tri.corners[0], tri.corners[1], tri.corners[2]},
+                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
+                                     tri.normal, tri.normal, true});
             RemoveTriangle(t, u, i);
         }
     }
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
+        if (!g_record_changes) {
+            ReplaceCorner(t, u, v);
+            continue;
+        }
         const Triangle& tri = triangles[t];
         Change change = {t, {tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
         ReplaceCorner(t, u, v);
@@ -1529,6 +1543,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
     g_affected.resize(vertex_count);
+    g_priced_many.assign(vertex_count, 0);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         LinkCorners(t);
 }
