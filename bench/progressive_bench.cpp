@@ -1,10 +1,20 @@
-// qxProgressive beside its literal reference implementation, on meshes at the index
-// buffer's limit (about 65536 indices) and at a quarter and a sixteenth of it: an open grid
-// with two texture pairs, a closed sphere, a noisy terrain, and the real test meshes.
+// qxProgressive beside its literal reference implementation and beside meshoptimizer's
+// simplifier, on meshes at the index buffer's limit (about 65536 indices) and at a quarter
+// and a sixteenth of it: an open grid with two texture pairs, a closed sphere, a noisy
+// terrain, and the real test meshes; and on meshes with high-degree vertices: closed flat
+// fans of 2,000 and 4,000 triangles around one vertex, an open one of 21,845 (the format's
+// limit; a closed one would need one split to rewrite 21,845 corners, and is refused), a
+// cone's tip in 4,000 triangles, and a random soup of 2,000 vertices and 20,000 triangles.
 //
-// Every Literal/... benchmark runs once (it is n^2); the Library/... benchmark of the same
-// mesh, run after it, reports:
+// Every Literal/... benchmark runs once (it is n^2, and far worse on a high-degree vertex, so
+// only the regular meshes have one). Meshopt/... simplifies the mesh with meshopt_simplify
+// in one go down to the index count of the library's coarsest level (one level, with its
+// own error metric, where the library orders every vertex). The Library/... benchmark of
+// the same mesh, run after both, reports:
 //   x_literal   the literal implementation's time divided by the library's;
+//   x_meshopt   the library's time divided by meshopt_simplify's (lower is better);
+//   x_regular   for a high-degree mesh, the library's time divided by its time on a regular
+//               grid of about the same index count;
 //   peak_bytes  the most heap the library held during one conversion, measured in a child
 //               process forked before any conversion, so that no storage kept from an
 //               earlier mesh hides what a first conversion needs;
@@ -14,11 +24,13 @@
 #include "TestMeshes.h"
 
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +102,7 @@ struct MeshCase {
     std::string name;
     TestMesh mesh;
     Params params;
+    std::string regular;  // for a high-degree mesh: the grid of about its index count
 };
 
 // The mesh of a family with about `indices` indices.
@@ -121,6 +134,8 @@ std::map<std::string, MeshCase> g_cases;
 std::map<std::string, double> g_literal_seconds;
 std::map<std::string, uint64_t> g_literal_checksum;
 std::map<std::string, size_t> g_library_peak;
+std::map<std::string, double> g_meshopt_seconds;
+std::map<std::string, double> g_regular_seconds;  // the library on a regular grid
 
 // Create the vertices and convert, through the exported functions.
 Tables ConvertWithLibrary(const MeshCase& c)
@@ -156,6 +171,30 @@ void LiteralBenchmark(benchmark::State& state, const std::string& family)
     state.SetComplexityN((int64_t)c.mesh.indices.size());
 }
 
+// meshopt_simplify down to the library's coarsest level; its buffers are made before timing.
+void MeshoptBenchmark(benchmark::State& state, const std::string& family)
+{
+    const std::string key = KeyOf(state, family);
+    const MeshCase& c = g_cases.at(key);
+    const Tables library = ConvertWithLibrary(c);
+    const size_t target = library.result > 0 ? (size_t)library.result : 0;
+    const std::vector<unsigned int> indices(c.mesh.indices.begin(), c.mesh.indices.end());
+    std::vector<unsigned int> destination(indices.size());
+    size_t reached = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reached = meshopt_simplify(
+                                     destination.data(), indices.data(), indices.size(),
+                                     c.mesh.xyz.data(), c.mesh.VertexCount(), 3 * sizeof(float),
+                                     target, FLT_MAX, 0, nullptr));
+    g_meshopt_seconds[key] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        (double)state.iterations();
+    state.counters["indices"] = (double)indices.size();
+    state.counters["target_indices"] = (double)target;
+    state.counters["reached_indices"] = (double)reached;
+}
+
 void LibraryBenchmark(benchmark::State& state, const std::string& family)
 {
     const std::string key = KeyOf(state, family);
@@ -176,6 +215,22 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
     if (literal != g_literal_seconds.end()) {
         state.counters["x_literal"] = literal->second / seconds;
         state.counters["same_tables"] = g_literal_checksum[key] == Checksum(tables) ? 1 : 0;
+    }
+    const auto meshopt = g_meshopt_seconds.find(key);
+    if (meshopt != g_meshopt_seconds.end() && meshopt->second > 0.0)
+        state.counters["x_meshopt"] = seconds / meshopt->second;
+    if (!c.regular.empty()) {
+        double& regular = g_regular_seconds[c.regular];
+        if (regular == 0.0) {
+            const MeshCase& grid = g_cases.at(c.regular);
+            const auto grid_start = std::chrono::steady_clock::now();
+            const int runs = 5;
+            for (int run = 0; run < runs; ++run)
+                benchmark::DoNotOptimize(ConvertWithLibrary(grid));
+            regular = std::chrono::duration<double>(std::chrono::steady_clock::now() - grid_start)
+                          .count() / runs;
+        }
+        state.counters["x_regular"] = seconds / regular;
     }
     state.SetComplexityN((int64_t)c.mesh.indices.size());
 }
@@ -223,7 +278,7 @@ int main(int argc, char** argv)
             const std::string key = std::string(family) + "/" + std::to_string(indices);
             TestMesh mesh = MakeMesh(family, indices);
             const Params params = ParamsFor(mesh);
-            g_cases[key] = {key, std::move(mesh), params};
+            g_cases[key] = {key, std::move(mesh), params, ""};
             family_keys.push_back(key);
         }
         keys.insert(keys.end(), family_keys.begin(), family_keys.end());
@@ -231,14 +286,32 @@ int main(int argc, char** argv)
     TestMesh homer, polygon;
     if (LoadOff(MeshPath("homer.off"), homer)) {
         SetPairs(homer, 1, 1);
-        g_cases["homer.off"] = {"homer.off", homer, ParamsFor(homer)};
+        g_cases["homer.off"] = {"homer.off", homer, ParamsFor(homer), ""};
         keys.push_back("homer.off");
     }
     if (LoadOff(MeshPath("polygon_mesh.off"), polygon)) {
         const TestMesh cropped = Crop(polygon, 16344, 65536 / 3);
-        g_cases["polygon_mesh.off/65535"] = {"polygon_mesh.off/65535", cropped, ParamsFor(cropped)};
+        g_cases["polygon_mesh.off/65535"] = {"polygon_mesh.off/65535", cropped, ParamsFor(cropped), ""};
         keys.push_back("polygon_mesh.off/65535");
     }
+    // High-degree vertices, each beside a regular grid of about its index count.
+    const std::vector<std::string> hubs = {"fan/2000", "fan/4000", "fan/21845", "cone/4000",
+                                           "soup/2000"};
+    auto add_hub = [&](const std::string& key, TestMesh mesh) {
+        const std::string regular = "regular/" + std::to_string(mesh.indices.size());
+        if (!g_cases.count(regular)) {
+            TestMesh grid = MakeMesh("grid", (uint32_t)mesh.indices.size());
+            g_cases[regular] = {regular, grid, ParamsFor(grid), ""};
+        }
+        g_cases[key] = {key, std::move(mesh), Params{}, regular};
+        g_cases[key].params = ParamsFor(g_cases[key].mesh);
+        keys.push_back(key);
+    };
+    add_hub("fan/2000", Hub(2000, 0.0f, true, 0));
+    add_hub("fan/4000", Hub(4000, 0.0f, true, 0));
+    add_hub("fan/21845", Hub(21846, 0.0f, false, 0));  // open: a closed one needs a split of 21,845 fixes
+    add_hub("cone/4000", Hub(4000, 0.5f, true, 0));
+    add_hub("soup/2000", Soup(2000, 20000, 0, 5));
     for (const std::string& key : keys)
         g_library_peak[key] = FreshPeak(g_cases.at(key));
 
@@ -257,6 +330,18 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("Literal/" + file).c_str(), LiteralBenchmark, file)
                 ->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
     for (const char* family : families)
+        benchmark::RegisterBenchmark((std::string("Meshopt/") + family).c_str(), MeshoptBenchmark,
+                                     std::string(family))
+            ->Arg(4096)->Arg(16384)->Arg(65536)
+            ->Unit(benchmark::kMillisecond);
+    for (const std::string& key : files)
+        if (g_cases.count(key))
+            benchmark::RegisterBenchmark(("Meshopt/" + key).c_str(), MeshoptBenchmark, key)
+                ->Arg(0)->Unit(benchmark::kMillisecond);
+    for (const std::string& key : hubs)
+        benchmark::RegisterBenchmark(("Meshopt/" + key).c_str(), MeshoptBenchmark, key)
+            ->Arg(0)->Unit(benchmark::kMillisecond);
+    for (const char* family : families)
         benchmark::RegisterBenchmark((std::string("Library/") + family).c_str(), LibraryBenchmark,
                                      std::string(family))
             ->Arg(4096)->Arg(16384)->Arg(65536)
@@ -266,6 +351,9 @@ int main(int argc, char** argv)
         if (g_cases.count(file))
             benchmark::RegisterBenchmark(("Library/" + file).c_str(), LibraryBenchmark, file)
                 ->Arg(0)->Unit(benchmark::kMillisecond);
+    for (const std::string& key : hubs)
+        benchmark::RegisterBenchmark(("Library/" + key).c_str(), LibraryBenchmark, key)
+            ->Arg(0)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -13,11 +13,21 @@
 //
 // The mesh lives in flat arrays indexed by creation position: the per-vertex neighbour and
 // face lists sit in two list pools (offset, size, capacity per vertex) that are sized before
-// the collapse loop, so the loop allocates nothing. The next vertex to remove comes from an
-// indexed binary heap ordered by (stored cost, creation position), which picks the same
-// vertex as a scan for the lowest cost that keeps the earliest of equal ones, since removal
-// keeps the vertex array in creation order. Every array keeps its storage between
-// conversions and is released when the library is unloaded.
+// the collapse loop. The next vertex to remove comes from an indexed binary heap ordered by
+// (stored cost, creation position), which picks the same vertex as a scan for the lowest
+// cost that keeps the earliest of equal ones, since removal keeps the vertex array in
+// creation order. Every array keeps its storage between conversions and is released when
+// the library is unloaded; the loop allocates only when a vertex gets more triangles than
+// any vertex before it (the scratch that follows the largest vertex, see Reserve).
+//
+// A move's curvature is a maximum over the vertex's triangles of minima over the edge's
+// triangles, so a vertex in d triangles costs d x d to price, and is priced again after
+// every collapse next to it. A vertex with at most 48 triangles (nearly every vertex of a
+// real mesh) is priced whole, from a table of its face terms. One with more (a pole, a
+// fan's centre, a cone's tip, the vertices of a dense soup) is priced over the distinct
+// values of its normals, keeps each move's curvature, updates it from what the collapse
+// changed (triangles lost and gained), and prices afresh only the moves that could decide
+// its cheapest one (PriceManyFaceMoves).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
@@ -26,6 +36,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -92,10 +103,14 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: T^uv_power and L^length_power. NaN until first used.
+// moves no vertex and no texture pair: T^uv_power and L^length_power; and the move's
+// curvature (before the penalty) as last priced, which a collapse changes only where it
+// changed the vertex's triangles. NaN until first used.
 struct MoveTerms {
     double texture;
     double length;
+    float curvature;
+    uint32_t witness;  // a triangle whose term is the curvature, or kNone
 };
 
 struct ListPool {
@@ -148,7 +163,40 @@ std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two si
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
 std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
+// A vertex with more triangles than the table holds prices its moves over the distinct
+// values of its normals: the curvature is a maximum of minima of face terms, and equal
+// normals give equal terms, so a normal met twice changes nothing. A flat fan has one
+// normal however many triangles it has; a dense soup has a few per corner set.
+std::vector<uint32_t> g_normal_id;       // per triangle of u: its normal's distinct number
+std::vector<WideNormal> g_distinct;      // the distinct normals of u, widened
+std::vector<uint32_t> g_distinct_face;   // a triangle with that normal
+std::vector<uint32_t> g_normal_hash;     // open addressing: distinct number + 1, or 0
+std::vector<uint32_t> g_normal_stamp;    // per distinct number: the move that last listed it
+std::vector<uint32_t> g_side_ids;        // distinct numbers of one move's sides
+uint32_t g_stamp = 0;
 std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
+// What one collapse did to the triangles of the vertices it re-prices: each triangle it
+// removed or moved, with its corners and normal before and after.
+struct Change {
+    uint32_t triangle;
+    uint32_t before[3];
+    uint32_t after[3];
+    Vector3f before_normal;
+    Vector3f after_normal;
+    bool removed;
+};
+std::vector<Change> g_changes;
+std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
+std::vector<WideNormal> g_found_normals;  // and of triangles it gained
+std::vector<uint32_t> g_found_triangles;
+std::vector<double> g_move_cost;          // per neighbour slot: the move's cost
+std::vector<uint8_t> g_pending;           // per neighbour slot: not priced yet
+std::vector<double> g_later_least;        // per neighbour slot: least known cost after it
+std::vector<double> g_lower;              // per neighbour slot: a lower bound of its cost
+std::vector<float> g_bounds;              // and of its curvature
+std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
+std::vector<uint8_t> g_priced_many;       // per vertex: last priced by PriceManyFaceMoves
+bool g_record_changes = false;            // the collapse under way keeps g_changes
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
     float cost;  // the vertex's stored cost, as g_cost holds it
@@ -161,6 +209,17 @@ std::vector<int32_t> g_parent_map;
 std::vector<uint16_t> g_renumbered;
 std::vector<uint16_t> g_buffer;
 OutputScratch g_output_scratch;
+
+// Scratch that follows the largest vertex priced so far, in any conversion: it grows only
+// when a collapse gives a vertex more triangles than any before, by doubling, so regular
+// meshes never hold more than their largest vertex needs and a hub's collapses allocate a
+// few times at most.
+template <typename T>
+void Reserve(std::vector<T>& scratch, size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(std::max(size, 2 * scratch.size()));
+}
 
 // ---- Vector3f ----
 
@@ -286,7 +345,7 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN};
+        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNone};
     pool.data[list.offset + list.size++] = value;
 }
 
@@ -355,16 +414,25 @@ void ComputeNormal(uint32_t t)
         tri.normal = Normalize(tri.normal);
 }
 
+// Linking a triangle is done in two passes over the triangles, its normal and face entries
+// first (AddTriangle) and its neighbour links second (LinkCorners), so that each neighbour
+// list can be given its exact size in between. Each list still receives its entries in
+// triangle order, and within a triangle in corner order, as one pass would give them.
 void AddTriangle(uint32_t t)
 {
     ComputeNormal(t);
     const uint32_t* c = triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < 3; ++i)
         Append(g_faces, c[i], t);
+}
+
+void LinkCorners(uint32_t t)
+{
+    const uint32_t* c = triangles[t].corners;
+    for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 3; ++j)
             if (j != i)
                 AppendIfAbsent(g_neighbours, c[i], c[j]);
-    }
 }
 
 // A neighbour list holds each vertex at most once, so removing the one found is removing
@@ -408,6 +476,9 @@ void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
         DropNeighbourIfUnshared(c[i], c[j]);
         DropNeighbourIfUnshared(c[j], c[i]);
     }
+    // A removed triangle names no vertex, so that a move's remembered triangle (its witness)
+    // is known to be gone.
+    triangles[t].corners[0] = triangles[t].corners[1] = triangles[t].corners[2] = kNone;
 }
 
 void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
@@ -560,6 +631,133 @@ float LiteralCurvature(uint32_t face_count, const uint32_t* sides, uint32_t side
     return curvature;
 }
 
+// The scratch of pricing a vertex with more triangles than the table, sized to the most
+// triangles and neighbours such a vertex has had in any conversion (see Reserve).
+void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
+{
+    uint32_t table_size = 64;
+    while (table_size < 2 * face_count)
+        table_size *= 2;
+    Reserve(g_normal_hash, table_size);
+    Reserve(g_normal_id, face_count);
+    Reserve(g_distinct, face_count);
+    Reserve(g_distinct_face, face_count);
+    Reserve(g_normal_stamp, face_count);
+    Reserve(g_side_ids, face_count);
+    Reserve(g_lost_normals, g_changes.size());
+    Reserve(g_found_normals, g_changes.size());
+    Reserve(g_found_triangles, g_changes.size());
+    Reserve(g_move_cost, neighbour_count);
+    Reserve(g_pending, neighbour_count);
+    Reserve(g_later_least, neighbour_count);
+    Reserve(g_lower, neighbour_count);
+    Reserve(g_bounds, neighbour_count);
+    Reserve(g_changed_sides, neighbour_count);
+}
+
+// Numbers u's gathered triangles by the distinct bits of their normals (equal bits, equal
+// face terms; +0 and -0 stay apart, which only costs a twin). Returns how many there are.
+uint32_t g_normal_table_size = 0;  // of the last GroupNormals
+
+uint32_t NormalSlot(const Vector3f& normal)
+{
+    uint32_t bits[3];
+    std::memcpy(bits, &normal, sizeof bits);
+    return (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) &
+           (g_normal_table_size - 1);
+}
+
+// Whether one of u's triangles, as last grouped, has exactly this normal.
+bool HasGroupedNormal(const Vector3f& normal)
+{
+    const uint32_t* table = g_normal_hash.data();
+    for (uint32_t slot = NormalSlot(normal);; slot = (slot + 1) & (g_normal_table_size - 1)) {
+        const uint32_t entry = table[slot];
+        if (entry == 0)
+            return false;
+        if (std::memcmp(&triangles[g_distinct_face[entry - 1]].normal, &normal, sizeof normal) == 0)
+            return true;
+    }
+}
+
+uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
+{
+    uint32_t table_size = 64;
+    while (table_size < 2 * face_count)
+        table_size *= 2;
+    g_normal_table_size = table_size;
+    uint32_t* table = g_normal_hash.data();
+    std::fill_n(table, table_size, 0u);
+    uint32_t distinct = 0;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const Vector3f& normal = triangles[faces[i]].normal;
+        uint32_t slot = NormalSlot(normal);
+        for (;;) {
+            const uint32_t entry = table[slot];
+            if (entry == 0) {
+                table[slot] = distinct + 1;
+                g_distinct[distinct] = g_face_normal[i];
+                g_distinct_face[distinct] = faces[i];
+                g_normal_stamp[distinct] = 0;
+                g_normal_id[i] = distinct++;
+                break;
+            }
+            if (std::memcmp(&triangles[g_distinct_face[entry - 1]].normal, &normal, sizeof normal) == 0) {
+                g_normal_id[i] = entry - 1;
+                break;
+            }
+            slot = (slot + 1) & (table_size - 1);
+        }
+    }
+    return distinct;
+}
+
+// The curvature of one move over u's distinct normals: the largest, over them, of the
+// smallest face term against the move's distinct side normals (see CollapseCost).
+float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count,
+                        float start, uint32_t& witness)
+{
+    if (++g_stamp == 0) {
+        std::fill_n(g_normal_stamp.data(), distinct, 0u);
+        g_stamp = 1;
+    }
+    uint32_t* ids = g_side_ids.data();
+    uint32_t id_count = 0;
+    for (uint32_t s = 0; s < side_count; ++s) {
+        const uint32_t id = g_normal_id[sides[s]];
+        if (g_normal_stamp[id] != g_stamp) {
+            g_normal_stamp[id] = g_stamp;
+            ids[id_count++] = id;
+        }
+    }
+    // A normal whose terms fall to the running maximum cannot raise it, so its remaining
+    // sides are skipped; the side that ruled the last normal out is tried first, since
+    // neighbouring normals tend to be ruled out by the same side.
+    const WideNormal* normals = g_distinct.data();
+    float curvature = start;  // the floor, or a term of one of u's triangles
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < distinct; ++i) {
+        const WideNormal& a = normals[i];
+        float least = 1.0f;
+        for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
+            const uint32_t k = step == 0 ? first : step == first ? 0 : step;
+            const WideNormal& b = normals[ids[k]];
+            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            if (term < least) {
+                least = term;
+                if (!(curvature < least))
+                    first = k;
+            }
+        }
+        if (curvature < least) {
+            curvature = least;
+            witness = g_distinct_face[i];
+        }
+    }
+    return curvature;
+}
+
 // Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
 // the positions of those on the edge u-v, in u's face order, and the face terms are in
 // g_face_terms when `table` is set.
@@ -584,18 +782,61 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         }
         texture = (float)(sum / (double)g_pair_count);
     }
-    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power)};
+    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN, kNone};
 }
 
-// Cost of moving u onto its neighbour v, unrounded: T^uv_power x K^curvature_power x
-// L^length_power, multiplied in this order. `terms` caches the first and last factor.
-// `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
+// The smallest face term of a normal against a move's sides, starting from 1; or, once it
+// is below `bound`, any term below it.
+float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count, float bound)
+{
+    float least = 1.0f;
+    for (uint32_t s = 0; s < side_count && !(least < bound); ++s) {
+        const WideNormal& b = g_face_normal[sides[s]];
+        const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+        const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+        least = term < least ? term : least;
+    }
+    return least;
+}
+
+// The normals a collapse took from and gave to the triangles of a vertex it re-prices.
+struct NormalChanges {
+    const WideNormal* lost;
+    uint32_t lost_count;
+    const WideNormal* found;
+    const uint32_t* found_triangles;
+    uint32_t found_count;
+};
+
+// Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
+// L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
+// vertex at all, is penalised.
+double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
+{
+    if ((u_border && !g_border[v]) || u_locked)
+        curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
+    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+}
+
+// The test stays at the caller, inline; the terms are computed once per neighbour entry.
+void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
+{
+    const MoveTerms fresh = ComputeMoveTerms(u, v);
+    terms.texture = fresh.texture;
+    terms.length = fresh.length;
+}
+
+// Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
+// triangles or one with a non-finite normal. u's triangles are gathered, `sides` are the
+// positions of those on the edge u-v, in u's face order, and the face terms are in
+// g_face_terms when `table` is set. `terms` caches the first and last factor and keeps the
+// curvature; `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
 double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
                     uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
                     bool finite)
 {
     if (std::isnan(terms.length))
-        terms = ComputeMoveTerms(u, v);
+        FillMoveTerms(u, v, terms);
 
     // The largest, over u's triangles, of the smallest face term against any side, starting
     // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
@@ -639,17 +880,301 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         for (uint32_t i = 0; i < face_count; ++i)
             curvature = curvature < least[i] ? least[i] : curvature;
     }
-    // Moving a border vertex inward, or a locked vertex at all, is penalised.
-    if ((u_border && !g_border[v]) || u_locked)
-        curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
+    return MoveCost(u_border, u_locked, v, terms, curvature);
+}
 
-    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+// The same for a vertex with more triangles than the table, all with finite normals, whose
+// distinct normals are grouped. `changes`, when given, are what the last collapse did to
+// u's triangles, none of them a side of this move, and the kept curvature is the one from
+// before it. The curvature is a maximum over u's triangles (and the floor), so a triangle
+// gained raises it to its own term at most, and one lost changes it only when its term was
+// the maximum: then, and without `changes`, it is priced afresh over the distinct normals.
+double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                    const uint32_t* sides, uint32_t side_count, uint32_t distinct,
+                    const NormalChanges* changes)
+{
+    if (std::isnan(terms.length))
+        FillMoveTerms(u, v, terms);
+    float curvature = terms.curvature;
+    bool still = changes != nullptr && curvature > 0.0f;  // known, not a bound (see below)
+    for (uint32_t k = 0; still && k < changes->lost_count; ++k) {
+        const float least = LeastTerm(changes->lost[k], sides, side_count, curvature);
+        assert(!(curvature < least));
+        still = least != curvature || curvature == kCurvatureFloor;
+    }
+    if (still) {
+        for (uint32_t k = 0; k < changes->found_count; ++k) {
+            const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
+            if (curvature < least) {
+                curvature = least;
+                terms.witness = changes->found_triangles[k];
+            }
+        }
+    } else {
+        // The remembered triangle, if still u's, gives a term that the maximum reaches at
+        // least: starting from it lets most normals be ruled out at their first side.
+        curvature = kCurvatureFloor;
+        if (terms.witness != kNone && HasCorner(terms.witness, u)) {
+            const Vector3f& n = triangles[terms.witness].normal;
+            const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
+            curvature = curvature < least ? least : curvature;
+        } else {
+            terms.witness = kNone;
+        }
+        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms.witness);
+    }
+    terms.curvature = curvature;
+    return MoveCost(u_border, u_locked, v, terms, curvature);
+}
+
+// A lower bound of the cost of a move whose curvature is not known, or -infinity. The
+// curvature is at least the floor, and at least the term of the triangle that decided it
+// last, if that is still u's; with a positive curvature power and positive finite texture
+// and length factors the cost grows with the curvature (rounding is monotone, and the
+// margin covers a last-bit wobble of pow).
+// Besides that triangle, two of u's distinct normals picked by the move's slot are tried,
+// and the best of the three is remembered for the next bound.
+double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
+{
+    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
+          std::isfinite(terms.length)))
+        return -INFINITY;
+    const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
+    return std::isnan(cost) ? -INFINITY : cost;
+}
+
+double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
+                 const uint32_t* sides, uint32_t side_count, uint32_t distinct, uint32_t slot,
+                 float& bound)
+{
+    if (std::isnan(terms.length))
+        FillMoveTerms(u, v, terms);
+    bound = kCurvatureFloor;
+    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
+          std::isfinite(terms.length)))
+        return -INFINITY;
+    float curvature = kCurvatureFloor;
+    const uint32_t probes[3] = {terms.witness, g_distinct_face[(slot * 2654435761u) % distinct],
+                                g_distinct_face[(slot * 2654435761u + distinct / 2) % distinct]};
+    uint32_t best = kNone;
+    for (const uint32_t t : probes) {
+        if (t == kNone || !HasCorner(t, u))
+            continue;
+        const Vector3f& n = triangles[t].normal;
+        const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
+        if (curvature < least) {
+            curvature = least;
+            best = t;
+        }
+    }
+    if (best != kNone)
+        terms.witness = best;
+    bound = curvature;
+    return BoundOf(u_border, u_locked, v, terms, curvature);
 }
 
 // The cheapest move of u. A vertex that has neighbours but no move below 1000000 takes its
 // cheapest move anyway (NaN moves skipped, the first neighbour when all are NaN), so that no
 // vertex with triangles is ever removed without a target.
-void ComputeVertexCollapse(uint32_t u)
+// u's triangles and, per neighbour slot, the positions of the triangles on that edge: two
+// places of its own per neighbour, or grouped in `sides` when some edge has more.
+struct GatheredVertex {
+    uint32_t u;
+    const uint32_t* neighbours;
+    uint32_t neighbour_count;
+    const uint32_t* faces;
+    uint32_t face_count;
+    const uint32_t* side_count;
+    const uint32_t* side_pair;
+    const uint32_t* side_start;
+    const uint32_t* sides;
+    bool crowded;
+
+    const uint32_t* SidesOf(uint32_t slot) const
+    {
+        return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot];
+    }
+};
+
+// The moves of a vertex with more triangles than the table, all with finite normals: over
+// its distinct normals, with what the last collapse changed (`after_collapse`), and priced
+// only where they could decide. The gathered triangles and sides are the caller's.
+void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
+{
+    const uint32_t u = g.u;
+    const uint32_t* neighbours = g.neighbours;
+    const uint32_t neighbour_count = g.neighbour_count;
+    const uint32_t* faces = g.faces;
+    const uint32_t face_count = g.face_count;
+    const uint32_t* neighbour_slot = g_neighbour_slot.data();
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+    const bool u_border = g_border[u] != 0;
+    const bool u_locked = g_locked[u] != 0;
+    ReserveManyFaceScratch(face_count, neighbour_count);
+    const uint32_t distinct = GroupNormals(faces, face_count);
+
+    // What the last collapse did to u's triangles, read off its list of changes; the moves
+    // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
+    // the target, or a hub lost the normal every move's curvature stands on), pricing every
+    // move afresh is no dearer.
+    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(),
+                                    g_found_triangles.data(), 0};
+    // The kept curvatures are this path's own: after a pricing by the table they are stale.
+    bool use_changes = after_collapse && g_priced_many[u] && g_record_changes;
+    g_priced_many[u] = 1;
+    uint8_t* changed_sides = g_changed_sides.data();
+    if (use_changes) {
+        std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
+        for (const Change& change : g_changes) {
+            const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
+            const bool has = !change.removed &&
+                             (change.after[0] == u || change.after[1] == u || change.after[2] == u);
+            if (!had && !has)
+                continue;
+            for (uint32_t k = 0; k < 6; ++k) {
+                const uint32_t corner = k < 3 ? change.before[k] : change.after[k - 3];
+                if (corner == u || (k >= 3 && change.removed))
+                    continue;
+                const uint32_t slot = neighbour_slot[corner];
+                if (slot < neighbour_count && neighbours[slot] == corner)
+                    changed_sides[slot] = 1;
+            }
+            if (had && has &&
+                std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
+                continue;  // a moved corner that left the normal as it was
+            // A normal that another of u's triangles still has leaves the maximum as it was.
+            if (had && !HasGroupedNormal(change.before_normal)) {
+                const Vector3f& n = change.before_normal;
+                g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
+            }
+            if (has) {
+                const Vector3f& n = change.after_normal;
+                g_found_triangles[normal_changes.found_count] = change.triangle;
+                g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
+            }
+        }
+        use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
+    }
+
+    // Moves whose curvature the changes give are priced first. On a vertex with many
+    // triangles the others wait for the scan, which prices one only if it could replace the
+    // stored cost: not if its lower bound reaches that cost, nor if a later move, already
+    // priced, costs less than the bound (that move, or an earlier one, would replace it
+    // again, and from there the scan runs as if the skipped move had not been there). A
+    // skipped move keeps only a lower bound of its curvature.
+    const bool bounded = g_params.curvature_power > 0.0f;
+    double* move_cost = g_move_cost.data();
+    uint8_t* pending = g_pending.data();
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const bool incremental =
+            use_changes && !changed_sides[i] && move_terms[i].curvature > 0.0f;
+        pending[i] = bounded && !incremental;
+        if (pending[i])
+            continue;
+        const uint32_t* its_sides = g.SidesOf(i);
+        move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                    its_sides, g.side_count[i], distinct,
+                                    incremental ? &normal_changes : nullptr);
+    }
+    // The waiting move with the least lower bound is priced at once: its cost is usually
+    // close to the vertex's cheapest, so that the scan can skip most of the others.
+    double* lower = g_lower.data();
+    float* bounds = g_bounds.data();
+    if (bounded) {
+        uint32_t first = kNone;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            if (!pending[i])
+                continue;
+            // A skipped move keeps its curvature's bound (negated); the bound holds while
+            // the move's sides stay and u loses no normal value (gains only raise it).
+            MoveTerms& terms = move_terms[i];
+            if (use_changes && !changed_sides[i] && terms.curvature < 0.0f &&
+                normal_changes.lost_count == 0) {
+                bounds[i] = -terms.curvature;
+                lower[i] = BoundOf(u_border, u_locked, neighbours[i], terms, bounds[i]);
+            } else {
+                lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, terms, g.SidesOf(i),
+                                     g.side_count[i], distinct, i, bounds[i]);
+            }
+            if (first == kNone || lower[i] < lower[first])
+                first = i;
+        }
+        if (first != kNone) {
+            move_cost[first] = ManyFaceCost(u, neighbours[first], u_border, u_locked,
+                                            move_terms[first], g.SidesOf(first),
+                                            g.side_count[first], distinct, nullptr);
+            pending[first] = 0;
+        }
+    }
+    double* later_least = g_later_least.data();
+    if (bounded) {
+        later_least[neighbour_count - 1] = INFINITY;
+        for (uint32_t i = neighbour_count - 1; i-- > 0;) {
+            const double k = move_cost[i + 1];
+            later_least[i] = !pending[i + 1] && k < later_least[i + 1] ? k : later_least[i + 1];
+        }
+    }
+
+    float cost = kNoMoveCost;
+    uint32_t target = kNone;
+    uint32_t fallback = neighbours[0];
+    double fallback_cost = NAN;
+    bool skipped = false;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = neighbours[i];
+        if (pending[i]) {
+            const uint32_t* its_sides = g.SidesOf(i);
+            const double below = lower[i];
+            if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
+                move_terms[i].curvature = -bounds[i];
+                skipped = true;
+                continue;
+            }
+            move_cost[i] = ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides,
+                                        g.side_count[i], distinct, nullptr);
+            pending[i] = 0;
+        }
+        const double k = move_cost[i];
+        if (k < (double)cost) {
+            cost = (float)k;
+            target = n;
+        }
+        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+            fallback = n;
+            fallback_cost = k;
+        }
+    }
+    if (target == kNone && skipped) {
+        // No move below 1000000: the fallback needs every move's cost.
+        fallback = neighbours[0];
+        fallback_cost = NAN;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            if (pending[i]) {
+                const uint32_t* its_sides = g.SidesOf(i);
+                move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i],
+                                            its_sides, g.side_count[i], distinct, nullptr);
+            }
+            const double k = move_cost[i];
+            if (k < (double)cost) {
+                cost = (float)k;
+                target = neighbours[i];
+            }
+            if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+                fallback = neighbours[i];
+                fallback_cost = k;
+            }
+        }
+    }
+    if (target == kNone) {
+        target = fallback;
+        if (!std::isnan(fallback_cost))
+            cost = (float)fallback_cost;
+    }
+    g_cost[u] = cost;
+    g_target[u] = target;
+}
+
+void ComputeVertexCollapse(uint32_t u, bool after_collapse)
 {
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
     if (neighbour_count == 0) {
@@ -679,6 +1204,13 @@ void ComputeVertexCollapse(uint32_t u)
     // An edge has at most two triangles on a manifold, so the sides of each neighbour go to
     // two places of its own; only when some edge has more are they grouped in g_sides.
     const uint32_t face_count = ListSize(g_faces, u);
+    if (face_count > g_face_normal.size()) {
+        Reserve(g_face_normal, face_count);
+        Reserve(g_least, face_count);
+        Reserve(g_sides, 2 * (size_t)face_count);
+        face_normal = g_face_normal.data();
+        sides = g_sides.data();
+    }
     bool finite = true;
     uint32_t most_sides = 0;
     for (uint32_t i = 0; i < face_count; ++i) {
@@ -717,50 +1249,58 @@ void ComputeVertexCollapse(uint32_t u)
     // Dot products are symmetric to the bit (the same products, summed in the same order),
     // so row j of the table serves as column j.
     const bool table = finite && face_count <= kTermTableSide;
-    if (table) {
-        for (uint32_t i = 0; i < face_count; ++i) {
-            for (uint32_t j = 0; j <= i; ++j) {
-                const float term = FaceTerm(i, j);
-                g_face_terms[i * kTermTableSide + j] = term;
-                g_face_terms[j * kTermTableSide + i] = term;
+    if (finite && !table) {
+        const GatheredVertex gathered = {u, neighbours, neighbour_count, faces, face_count,
+                                         side_count, side_pair, side_start, sides, crowded};
+        PriceManyFaceMoves(gathered, after_collapse);
+        return;
+    }
+    {
+        g_priced_many[u] = 0;
+        MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+        const bool u_border = g_border[u] != 0;
+        const bool u_locked = g_locked[u] != 0;
+        if (table) {
+            for (uint32_t i = 0; i < face_count; ++i) {
+                for (uint32_t j = 0; j <= i; ++j) {
+                    const float term = FaceTerm(i, j);
+                    g_face_terms[i * kTermTableSide + j] = term;
+                    g_face_terms[j * kTermTableSide + i] = term;
+                }
             }
         }
-    }
-
-    float cost = kNoMoveCost;
-    uint32_t target = kNone;
-    uint32_t fallback = neighbours[0];
-    double fallback_cost = NAN;
-    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
-    const bool u_border = g_border[u] != 0;
-    const bool u_locked = g_locked[u] != 0;
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t n = neighbours[i];
-        const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-        const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                      its_sides, side_count[i], table, finite);
-        if (k < (double)cost) {
-            cost = (float)k;
-            target = n;
+        float cost = kNoMoveCost;
+        uint32_t target = kNone;
+        uint32_t fallback = neighbours[0];
+        double fallback_cost = NAN;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            const uint32_t n = neighbours[i];
+            const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+            const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
+                                          its_sides, side_count[i], table, finite);
+            if (k < (double)cost) {
+                cost = (float)k;
+                target = n;
+            }
+            if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+                fallback = n;
+                fallback_cost = k;
+            }
         }
-        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-            fallback = n;
-            fallback_cost = k;
+        if (target == kNone) {
+            target = fallback;
+            if (!std::isnan(fallback_cost))
+                cost = (float)fallback_cost;
         }
+        g_cost[u] = cost;
+        g_target[u] = target;
     }
-    if (target == kNone) {
-        target = fallback;
-        if (!std::isnan(fallback_cost))
-            cost = (float)fallback_cost;
-    }
-    g_cost[u] = cost;
-    g_target[u] = target;
 }
 
 void ComputeAllCollapses(uint32_t vertex_count)
 {
     for (uint32_t v = 0; v < vertex_count; ++v)
-        ComputeVertexCollapse(v);
+        ComputeVertexCollapse(v, false);
 }
 
 // ---- the removal order: an indexed heap on (stored cost, creation position) ----
@@ -866,18 +1406,41 @@ void CollapseVertex(uint32_t u, uint32_t v)
 
     // Both walks go backwards, since each step takes the current triangle out of u's faces;
     // their order decides the order of v's faces and of the neighbour lists.
+    // The change list serves only vertices priced by PriceManyFaceMoves; none can be among
+    // u's neighbours when none would have more than kTermTableSide triangles with all of u's.
+    g_changes.clear();  // keeps its storage
+    g_record_changes = false;
+    for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
+        g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
-        if (HasCorner(t, v))
+        if (HasCorner(t, v)) {
+            const Triangle& tri = triangles[t];
+            if (g_record_changes)
+                g_changes.push_back({t, {tri.corners[0], tri.corners[1], tri.corners[2]},
+                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
+                                     tri.normal, tri.normal, true});
             RemoveTriangle(t, u, i);
+        }
     }
-    for (uint32_t i = ListSize(g_faces, u); i-- > 0;)
-        ReplaceCorner(ListAt(g_faces, u, i), u, v);
+    for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
+        const uint32_t t = ListAt(g_faces, u, i);
+        if (!g_record_changes) {
+            ReplaceCorner(t, u, v);
+            continue;
+        }
+        const Triangle& tri = triangles[t];
+        Change change = {t, {tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
+        ReplaceCorner(t, u, v);
+        std::copy_n(tri.corners, 3, change.after);
+        change.after_normal = tri.normal;
+        g_changes.push_back(change);
+    }
     assert(ListSize(g_faces, u) == 0);
     DetachVertex(u);
 
     for (uint32_t i = 0; i < affected_count; ++i) {
-        ComputeVertexCollapse(g_affected[i]);
+        ComputeVertexCollapse(g_affected[i], true);
         HeapUpdate(g_affected[i]);
     }
 }
@@ -885,24 +1448,27 @@ void CollapseVertex(uint32_t u, uint32_t v)
 // Fills g_vertex_permutation (new number of every vertex) and g_parent_map (per new number,
 // the new number of the vertex it collapsed onto, 0 for none). The vertex removed first
 // takes the last number.
-void BuildCollapseOrder(uint32_t vertex_count)
+void BuildCollapseOrder(uint32_t vertex_count, std::vector<int32_t>& vertex_permutation,
+                        std::vector<int32_t>& parent_map)
 {
+    g_cost.resize(vertex_count);
+    g_target.resize(vertex_count);
     ComputeAllCollapses(vertex_count);
     HeapBuild(vertex_count);
-    g_vertex_permutation.assign(vertex_count, 0);
-    g_parent_map.assign(vertex_count, 0);
+    vertex_permutation.assign(vertex_count, 0);
+    parent_map.assign(vertex_count, 0);
     for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
         const uint32_t u = HeapPop();
         const uint32_t target = g_target[u];
         assert(vertices[u]->index == (int32_t)u);
-        g_vertex_permutation[u] = (int32_t)(remaining - 1);
-        g_parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
+        vertex_permutation[u] = (int32_t)(remaining - 1);
+        parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
         CollapseVertex(u, target);
     }
     for (uint32_t p = 0; p < vertex_count; ++p) {
-        const int32_t target = g_parent_map[p];
-        g_parent_map[p] = target < 0 ? 0 : g_vertex_permutation[(uint32_t)target];
-        assert(p == 0 ? g_parent_map[p] == 0 : g_parent_map[p] < (int32_t)p);
+        const int32_t target = parent_map[p];
+        parent_map[p] = target < 0 ? 0 : vertex_permutation[(uint32_t)target];
+        assert(p == 0 ? parent_map[p] == 0 : parent_map[p] < (int32_t)p);
     }
 }
 
@@ -917,11 +1483,12 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     for (uint32_t v = 0; v < vertex_count; ++v)
         g_position[v] = vertices[v]->position;
 
-    // Face lists get exactly their initial size; neighbour lists as many and two more, which
-    // fits a manifold vertex (more neighbours move the list once).
+    // Face lists get exactly their initial size, neighbour lists theirs and two more (the
+    // room a collapse onto a manifold vertex needs); a list that outgrows it moves once.
     std::vector<uint32_t>& face_capacity = g_list_capacity;
     face_capacity.assign(vertex_count, 0);
     triangles.clear();
+    triangles.reserve(triangle_count);
     for (uint32_t t = 0; t < triangle_count; ++t) {
         const uint16_t* c = indices + 3 * t;
         if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
@@ -931,9 +1498,24 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
             ++face_capacity[c[i]];
     }
     ResetPool(g_faces, vertex_count, face_capacity.data(), false);
-    for (uint32_t& capacity : face_capacity)
-        capacity += 2;
-    ResetPool(g_neighbours, vertex_count, face_capacity.data(), true);
+    for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
+        AddTriangle(t);
+    std::vector<uint32_t>& neighbour_capacity = g_list_capacity;
+    g_neighbour_slot.assign(vertex_count, kNone);
+    uint32_t* counted_for = g_neighbour_slot.data();  // the last vertex that counted it
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        uint32_t count = 0;
+        for (uint32_t f = 0; f < ListSize(g_faces, v); ++f) {
+            for (const uint32_t corner : triangles[ListAt(g_faces, v, f)].corners) {
+                if (corner != v && counted_for[corner] != v) {
+                    counted_for[corner] = v;
+                    ++count;
+                }
+            }
+        }
+        neighbour_capacity[v] = count + 2;
+    }
+    ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true);
 
     g_pair_count = 0;
     for (uint32_t i = 0; i < g_params.uv_count; ++i)
@@ -954,18 +1536,32 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
 
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
-    g_face_normal.resize(triangles.size() + 1);
     g_face_terms.resize(kTermTableSide * kTermTableSide);
-    g_least.resize(triangles.size() + 1);
     g_neighbour_slot.resize(vertex_count);
     g_side_count.resize(vertex_count);
     g_side_pair.resize(2 * (size_t)vertex_count);
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
-    g_sides.resize(2 * triangles.size() + 2);
     g_affected.resize(vertex_count);
+    g_priced_many.assign(vertex_count, 0);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
-        AddTriangle(t);
+        LinkCorners(t);
+}
+
+// Sets every vertex's border flag, then its locked flag (which reads the neighbours' border
+// flags, so after the border pass); returns the number of locked vertices.
+uint32_t ClassifyVertices(uint32_t vertex_count)
+{
+    g_border.assign(vertex_count, 0);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        g_border[v] = IsBorderVertex(v) ? 1 : 0;
+    g_locked.assign(vertex_count, 0);
+    uint32_t locked_count = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        ComputeLocked(v);
+        locked_count += g_locked[v];
+    }
+    return locked_count;
 }
 
 void EmptyMesh()
@@ -1041,24 +1637,14 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
             return -1;
 
     BuildMesh(indices, triangle_count, vertex_count);
-    g_border.assign(vertex_count, 0);
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        g_border[v] = IsBorderVertex(v) ? 1 : 0;
-    g_locked.assign(vertex_count, 0);
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        ComputeLocked(v);  // reads the neighbours' border flags, so after the border pass
-    uint32_t locked_count = 0;
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        locked_count += g_locked[v];
+    const uint32_t locked_count = ClassifyVertices(vertex_count);
     const uint32_t min_vertices = std::max(g_params.min_vertex_count, locked_count);
     if ((double)min_vertices / (double)vertex_count > (double)g_params.max_keep_ratio) {
         EmptyMesh();
         return -1;
     }
 
-    g_cost.resize(vertex_count);
-    g_target.resize(vertex_count);
-    BuildCollapseOrder(vertex_count);
+    BuildCollapseOrder(vertex_count, g_vertex_permutation, g_parent_map);
 
     permutation.resize(vertex_count);
     for (uint32_t v = 0; v < vertex_count; ++v)
@@ -1087,7 +1673,10 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
     result->split_count = (int32_t)splits.size();
     result->fixes = fixes.data();
     result->fix_count = (int32_t)fixes.size();
-    result->min_vertices = (int32_t)min_vertices;
+    // A count of 2^31 or more does not fit the signed field, where it would read as a
+    // negative number of vertices; the coarsest level then holds every vertex.
+    result->min_vertices = min_vertices > (uint32_t)INT32_MAX ? (int32_t)vertex_count
+                                                               : (int32_t)min_vertices;
     return coarsest;
 }
 

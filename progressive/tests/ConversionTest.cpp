@@ -246,6 +246,25 @@ TEST(Conversion, KeepingEveryVertexLeavesNoSplits)
     EXPECT_NE(t.buffer, mesh.indices);
 }
 
+// A keep count of 2^31 or more (let through by the keep ratio) would read as a negative
+// min_vertices; it reads as every vertex, and the tables are those of keeping them all.
+TEST(Conversion, HugeKeepCountReadsAsEveryVertex)
+{
+    const TestMesh mesh = Sphere(4, 0, 2, 0.05f);
+    for (const uint32_t count : {0x80000000u, 0xFFFFFFFFu}) {
+        Params params;
+        params.min_vertex_count = count;
+        params.max_keep_ratio = INFINITY;
+        const Tables t = RunLibrary(mesh, params);
+        ASSERT_EQ(t.result, (int32_t)mesh.indices.size()) << count;
+        EXPECT_EQ(t.min_vertices, (int32_t)mesh.VertexCount()) << count;
+        EXPECT_EQ(t.split_count, 0) << count;
+        EXPECT_EQ(t.fix_count, 0) << count;
+        EXPECT_TRUE(TablesAreConsistent(mesh, t)) << count;
+        EXPECT_EQ(FirstDifference(t, RunLiteral(mesh, params)), "") << count;
+    }
+}
+
 // Vertices without triangles cost -0.01 and go before all others, the earlier created one
 // first (taking the higher number); with no degenerate input triangle their splits add
 // nothing.

@@ -183,6 +183,24 @@ TestMesh NonFiniteHubs(Random& r)
     return mesh;
 }
 
+// One vertex in every triangle, with far more triangles than any table of the library:
+// a flat fan (one normal) or a cone's tip (every normal different), open or closed.
+TestMesh HighDegreeHub(Random& r)
+{
+    const uint32_t rim = 80 + r.Below(200);
+    const float height = r.Below(2) ? 0.0f : r.Between(0.05f, 2.0f);
+    return Hub(rim, height, r.Below(2) == 1, r.Below(2));
+}
+
+// Many triangles over few vertices: every edge has many sides, and the last vertices hold
+// hundreds of triangles each, with normals met many times.
+TestMesh DenseSoup(Random& r)
+{
+    const uint32_t vertices = 12 + r.Below(30), triangles = 300 + r.Below(500);
+    const uint32_t pairs = Pairs(r);
+    return Soup(vertices, triangles, pairs, r.Next());
+}
+
 struct Family {
     const char* name;
     TestMesh (*make)(Random&);
@@ -205,6 +223,8 @@ const Family kFamilies[] = {
     {"Everything", Everything},
     {"NonFinite", NonFinite},
     {"NonFiniteHubs", NonFiniteHubs},
+    {"HighDegreeHub", HighDegreeHub},
+    {"DenseSoup", DenseSoup},
 };
 
 std::string Describe(const Params& p)

@@ -579,7 +579,8 @@ int32_t Convert(uint16_t* indices, uint32_t index_count, PM_Result* result)
     result->split_count = (int32_t)splits.size();
     result->fixes = fixes.data();
     result->fix_count = (int32_t)fixes.size();
-    result->min_vertices = (int32_t)min_vertices;
+    // A count that does not fit the signed field reads as every vertex.
+    result->min_vertices = min_vertices > (uint32_t)INT32_MAX ? (int32_t)n : (int32_t)min_vertices;
     return active;
 }
 

@@ -460,6 +460,21 @@ TestMesh Fan(uint32_t rim)
     return mesh;
 }
 
+TestMesh Hub(uint32_t rim, float height, bool closed, uint32_t uv_pairs)
+{
+    TestMesh mesh;
+    for (uint32_t k = 0; k < rim; ++k) {
+        float x, y;
+        CirclePoint(k, rim, x, y);
+        AddPoint(mesh, x, y, 0.0f);
+    }
+    const uint32_t centre = AddPoint(mesh, 0.0f, 0.0f, height);
+    for (uint32_t k = 0; k + (closed ? 0 : 1) < rim; ++k)
+        AddTriangleIndices(mesh, centre, k, (k + 1) % rim);
+    SetPairs(mesh, uv_pairs, rim);
+    return mesh;
+}
+
 void AddDuplicates(TestMesh& mesh, uint32_t count, uint64_t seed)
 {
     Random random(seed);

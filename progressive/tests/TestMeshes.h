@@ -88,6 +88,10 @@ TestMesh SeparateTriangles(uint32_t count, uint64_t seed);
 // A closed disk: a centre vertex (created first) and `rim` rim vertices; the centre sits on
 // rim vertex 0, so it collapses first and its split rewrites all its `rim` corners.
 TestMesh Fan(uint32_t rim);
+// One vertex in every triangle: a centre (created last) at height `height` over a closed or
+// open rim of `rim` vertices in the xy plane; height 0 gives a flat fan, any other a cone's
+// tip. `uv_pairs` planar pairs.
+TestMesh Hub(uint32_t rim, float height, bool closed, uint32_t uv_pairs);
 
 // Modifiers: duplicate vertices (same position and pairs) that take over some corners;
 // unused vertices; triangles that name a vertex twice; zero-area triangles; extra
