@@ -184,8 +184,31 @@ TEST_F(ClientPage, JoinWithoutASelectedRowStartsNothing)
     ASSERT_TRUE(Enabled(client().m_btnJoin));
 
     EngineCapture starts;
+    CapturedMessageBoxes boxes;
     Click(client().m_btnJoin);
     EXPECT_TRUE(starts.Lines().empty());
+    EXPECT_TRUE(boxes.Seen().empty());  // nothing to start is no refusal
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+// A server whose level could change the command line is listed; Join refuses it and says why.
+TEST_F(ClientPage, JoinOnAServerWithAnUnsafeLevelStartsNothingAndSaysWhy)
+{
+    AnsweringServer server("dm(2)", "Deathmatch/ffire=100", 1);
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_EQ(client().m_listHosts.GetItemText(0, 1), "dm(2)");
+    ClickListRow(client().m_listHosts, 0);
+
+    EngineCapture starts;
+    CapturedMessageBoxes boxes;
+    Click(client().m_btnJoin);
+    EXPECT_TRUE(starts.Lines().empty());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text,
+              "The server's level or host name contains characters that cannot be passed to the game safely. "
+              "Nothing was started.");
+    EXPECT_EQ(boxes.Seen()[0].caption, TEST_PROGRAM_NAME);
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 

@@ -35,6 +35,9 @@ void TypeText(CEdit& edit, const std::string& text);
 // Types the characters one key at a time into the box, all of its text selected first: a
 // box that takes digits only refuses the others.
 void TypeKeys(CEdit& edit, const std::string& text);
+// Types the characters one key at a time into the edit field of a drop-down box, all of its
+// text selected first (nothing typed: the text deleted).
+void TypeKeys(CComboBox& combo, const std::string& text);
 
 enum class Key { Home, End, PageUp, PageDown, Left, Right, Down };
 // A key pressed while the control has the keyboard focus.

@@ -84,6 +84,13 @@ void TypeKeys(CEdit& edit, const std::string& text)
     TypeText(edit, text);
 }
 
+// A drop-down box's edit field is its child window.
+void TypeKeys(CComboBox& combo, const std::string& text)
+{
+    if (Reachable("TypeKeys", combo))
+        wintest::TypeText(FindWindowExA(combo.m_hWnd, nullptr, "Edit", nullptr), text);
+}
+
 void PressKey(CWnd& control, Key key)
 {
     if (!Reachable("PressKey", control))

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
@@ -181,6 +182,22 @@ void TypeKeys(CEdit& edit, const std::string& text)
     wxUIActionSimulator input;
     input.Text(text.c_str());
     Pump();
+}
+
+void TypeKeys(CComboBox& combo, const std::string& text)
+{
+    if (!Reachable("TypeKeys", combo))
+        return;
+    auto* box = Native<wxComboBox>(combo);
+    box->SetFocus();
+    Pump();
+    box->SelectAll();
+    wxUIActionSimulator input;
+    if (text.empty())
+        input.Char(WXK_BACK);
+    else
+        input.Text(text.c_str());
+    WaitUntil([] { return false; }, 30);  // the X server's round trip
 }
 
 // A real key: GTK's slider answers the keys as the Win32 trackbar does (PageUp lowers it).
