@@ -7,6 +7,7 @@
 // Everything runs on the one user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,16 @@ void PressKey(CWnd& control, Key key);
 void RealClickCentre(CWnd& control);
 void RealClickListRow(CListCtrl& list, int row);
 void RealClickTab(CTabCtrl& tab, int index);
+
+// What the display shows over a control's window rectangle, read back from the window
+// system, so that a test sees what was painted rather than what a control's state says. The
+// area is taken on the user-interface thread; the pixels (0xRRGGBB, row by row) may be read
+// from any thread, also while that one is busy.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+ScreenArea AreaOf(const CWnd& control);
+std::vector<std::uint32_t> ReadScreen(const ScreenArea& area);
 
 // The slider's thumb held down with the mouse, moved, and let go at the end.
 class ThumbDrag {

@@ -600,7 +600,9 @@ RECT AfxBackend::GetClientRect(HWND hWnd)
     return RECT{0, 0, size.GetWidth(), size.GetHeight()};
 }
 
+// Painted now, as Win32's RedrawWindow does (the generic list lays its rows out first).
 void AfxBackend::RedrawWindow(HWND hWnd)
 {
     Window(hWnd)->Refresh();
+    Window(hWnd)->Update();
 }

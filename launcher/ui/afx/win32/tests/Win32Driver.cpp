@@ -84,6 +84,44 @@ void TypeKeys(CEdit& edit, const std::string& text)
     TypeText(edit, text);
 }
 
+ScreenArea AreaOf(const CWnd& control)
+{
+    RECT rect = {};
+    GetWindowRect(control.m_hWnd, &rect);
+    return ScreenArea{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// From the screen's device context into a bitmap of this function's own.
+std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
+{
+    std::vector<std::uint32_t> pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = area.width;
+    info.bmiHeader.biHeight = -area.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, area.width, area.height, screen, area.x, area.y, SRCCOPY)) {
+            GdiFlush();
+            const auto* first = static_cast<const std::uint32_t*>(bits);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height); ++i)
+                pixels.push_back(first[i] & 0xFFFFFFu);
+        }
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
 // A drop-down box's edit field is its child window.
 void TypeKeys(CComboBox& combo, const std::string& text)
 {

@@ -26,6 +26,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "afx/wx/WxWindows.h"
 #include "resource.h"
@@ -198,6 +200,30 @@ void TypeKeys(CComboBox& combo, const std::string& text)
     else
         input.Text(text.c_str());
     WaitUntil([] { return false; }, 30);  // the X server's round trip
+}
+
+ScreenArea AreaOf(const CWnd& control)
+{
+    const wxRect rect = Native(control)->GetScreenRect();
+    return ScreenArea{rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight()};
+}
+
+// Through ImageMagick's import, from the X server's root window (Xvfb composes nothing, so
+// the root holds what every window shows).
+std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
+{
+    const std::string command = "import -silent -window root -crop " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                std::to_string(area.y) + " -depth 8 rgb:-";
+    std::vector<std::uint32_t> pixels;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return pixels;
+    unsigned char rgb[3];
+    while (std::fread(rgb, 1, 3, pipe) == 3)
+        pixels.push_back(static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]));
+    pclose(pipe);
+    return pixels;
 }
 
 // A real key: GTK's slider answers the keys as the Win32 trackbar does (PageUp lowers it).
