@@ -44,6 +44,11 @@ enum class Key { Home, End, PageUp, PageDown, Left, Right, Down };
 // A key pressed while the control has the keyboard focus.
 void PressKey(CWnd& control, Key key);
 
+// The Tab key, pressed where the keyboard focus is: the dialog manager moves the focus.
+void PressTab();
+// Whether the control (or a part of it, such as a drop-down box's edit field) has the focus.
+bool HasFocus(const CWnd& control);
+
 // Real input through the window system's input queue, where a disabled or covered window
 // gets nothing. Handled once events are pumped.
 void RealClickCentre(CWnd& control);
@@ -55,7 +60,8 @@ void RealClickTab(CTabCtrl& tab, int index);
 // area is taken on the user-interface thread; the pixels (0xRRGGBB, row by row) may be read
 // from any thread, also while that one is busy.
 struct ScreenArea {
-    int x = 0, y = 0, width = 0, height = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // screen coordinates
+    const void* window = nullptr;             // the control's own window
 };
 ScreenArea AreaOf(const CWnd& control);
 std::vector<std::uint32_t> ReadScreen(const ScreenArea& area);

@@ -84,18 +84,41 @@ void TypeKeys(CEdit& edit, const std::string& text)
     TypeText(edit, text);
 }
 
+// The key as the program's modal loop hands it to the dialog manager (IsDialogMessage); the
+// test's own loop does not.
+void PressTab()
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr)
+        return;
+    HWND dialog = GetAncestor(focus, GA_ROOT);
+    MSG down = {focus, WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {0, 0}};
+    IsDialogMessageA(dialog, &down);
+    MSG up = {focus, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u), 0, {0, 0}};
+    IsDialogMessageA(dialog, &up);
+    Pump();
+}
+
+bool HasFocus(const CWnd& control)
+{
+    HWND focus = GetFocus();
+    return focus != nullptr && control.m_hWnd != nullptr && (focus == control.m_hWnd || IsChild(control.m_hWnd, focus));
+}
+
 ScreenArea AreaOf(const CWnd& control)
 {
     RECT rect = {};
     GetWindowRect(control.m_hWnd, &rect);
-    return ScreenArea{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    return ScreenArea{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, control.m_hWnd};
 }
 
-// From the screen's device context into a bitmap of this function's own.
+// From the window's own device context (under Wine the screen's is read from the X server,
+// which gets a busy thread's painting only later) into a bitmap of this function's own.
 std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
 {
     std::vector<std::uint32_t> pixels;
-    HDC screen = GetDC(nullptr);
+    HWND window = static_cast<HWND>(const_cast<void*>(area.window));
+    HDC screen = GetWindowDC(window);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -108,7 +131,7 @@ std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap != nullptr) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, area.width, area.height, screen, area.x, area.y, SRCCOPY)) {
+        if (BitBlt(memory, 0, 0, area.width, area.height, screen, 0, 0, SRCCOPY)) {
             GdiFlush();
             const auto* first = static_cast<const std::uint32_t*>(bits);
             for (std::size_t i = 0; i < static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height); ++i)
@@ -118,7 +141,7 @@ std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
         DeleteObject(bitmap);
     }
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, screen);
     return pixels;
 }
 

@@ -202,10 +202,25 @@ void TypeKeys(CComboBox& combo, const std::string& text)
     WaitUntil([] { return false; }, 30);  // the X server's round trip
 }
 
+// A real key: GTK moves the focus, with the backend watching.
+void PressTab()
+{
+    wxUIActionSimulator input;
+    input.Char(WXK_TAB);
+    WaitUntil([] { return false; }, 30);  // the X server's round trip
+}
+
+bool HasFocus(const CWnd& control)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && control.m_hWnd != nullptr &&
+           (focus == Native(control) || focus->GetParent() == Native(control));
+}
+
 ScreenArea AreaOf(const CWnd& control)
 {
     const wxRect rect = Native(control)->GetScreenRect();
-    return ScreenArea{rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight()};
+    return ScreenArea{rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), Native(control)};
 }
 
 // Through ImageMagick's import, from the X server's root window (Xvfb composes nothing, so
