@@ -48,6 +48,8 @@ void PressKey(CWnd& control, Key key);
 void PressTab();
 // Whether the control (or a part of it, such as a drop-down box's edit field) has the focus.
 bool HasFocus(const CWnd& control);
+// The control id of the window with the focus (for messages), -1 when none has it.
+int FocusedControlId();
 
 // Real input through the window system's input queue, where a disabled or covered window
 // gets nothing. Handled once events are pumped.

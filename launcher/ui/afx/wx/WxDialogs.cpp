@@ -152,19 +152,6 @@ public:
     void SetFocus() override {}
 };
 
-// A radio button the template gives no tab stop is passed by the Tab key, as in a dialog.
-class RadioButton : public wxRadioButton {
-public:
-    RadioButton(bool tabStop, wxWindow* parent, const wxString& text, const wxRect& rect, long style)
-        : wxRadioButton(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(), style), m_tabStop(tabStop)
-    {
-    }
-    bool AcceptsFocusFromKeyboard() const override { return m_tabStop && wxRadioButton::AcceptsFocusFromKeyboard(); }
-
-private:
-    bool m_tabStop;
-};
-
 static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c,
                                   const wxRect& rect)
 {
@@ -241,7 +228,8 @@ static wxWindow* CreateButton(wxWindow* parent, wxWindow* dialog, const AfxDialo
     }
     if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
         const bool first = openGroup == nullptr;
-        auto* radio = new RadioButton((c.style & WS_TABSTOP) != 0, parent, text, rect, first ? wxRB_GROUP : 0);
+        auto* radio = new wxRadioButton(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(),
+                                        first ? wxRB_GROUP : 0);
         WindowInfo* info = Attach(radio, Kind::RadioButton, c.id, c.style, dialog);
         if (first)
             openGroup = std::make_shared<RadioGroup>();

@@ -105,6 +105,12 @@ bool HasFocus(const CWnd& control)
     return focus != nullptr && control.m_hWnd != nullptr && (focus == control.m_hWnd || IsChild(control.m_hWnd, focus));
 }
 
+int FocusedControlId()
+{
+    HWND focus = GetFocus();
+    return focus != nullptr ? GetDlgCtrlID(focus) : -1;
+}
+
 ScreenArea AreaOf(const CWnd& control)
 {
     RECT rect = {};

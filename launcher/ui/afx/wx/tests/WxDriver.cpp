@@ -217,6 +217,14 @@ bool HasFocus(const CWnd& control)
            (focus == Native(control) || focus->GetParent() == Native(control));
 }
 
+int FocusedControlId()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus != nullptr && AfxWx::Info(focus) == nullptr)
+        focus = focus->GetParent();
+    return focus != nullptr && AfxWx::Info(focus) != nullptr ? AfxWx::Info(focus)->id : -1;
+}
+
 ScreenArea AreaOf(const CWnd& control)
 {
     const wxRect rect = Native(control)->GetScreenRect();
