@@ -365,16 +365,15 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
         auto* list = new wxListBox(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
         Attach(list, Kind::ListBox, c.id, c.style, dialog);
         // GTK selects the first entry of a list without a selection when the Tab key brings
-        // the focus in; a Win32 list box only takes the focus. That selection is undone
-        // before anyone hears of it.
-        list->Bind(wxEVT_LISTBOX, [list](wxCommandEvent& event) {
+        // the focus in; a Win32 list box only takes the focus. That selection is not told
+        // to the page, and undone once GTK is done with the key.
+        list->Bind(wxEVT_LISTBOX, [list](wxCommandEvent&) {
             if (TabKeyBeingHandled()) {
                 list->CallAfter([list] { list->SetSelection(wxNOT_FOUND); });
                 return;
             }
             if (Info(list) != nullptr && (Info(list)->style & LBS_NOTIFY) != 0)
                 NotifyCommand(list, LBN_SELCHANGE);
-            event.Skip();
         });
         window = list;
     } else if (std::strcmp(cls, "ComboBox") == 0) {
