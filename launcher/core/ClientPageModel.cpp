@@ -51,17 +51,21 @@ void ClientPageModel::SelectRow(int row) {
   selectedRow = row >= 0 && static_cast<size_t>(row) < rows.size() ? row : -1;
 }
 
-bool ClientPageModel::OnJoin(const LauncherOptions& options) {
+LaunchOutcome ClientPageModel::OnJoin(const LauncherOptions& options) {
   joinEnabled = false;  // until the next click on a row
-  if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= rows.size()) return false;
-  if (GetHostCount() == 0 || static_cast<size_t>(selectedRow) >= GetHostCount()) return false;
+  if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= rows.size())
+    return LaunchOutcome::NothingToStart;
+  if (GetHostCount() == 0 || static_cast<size_t>(selectedRow) >= GetHostCount())
+    return LaunchOutcome::NothingToStart;
   const HostRecord* listed = GetHostRecord(rows[static_cast<size_t>(selectedRow)].recordIndex);
-  if (listed == nullptr) return false;
+  if (listed == nullptr) return LaunchOutcome::NothingToStart;
   const HostRecord record = *listed;
 
-  // Empty when the server's level or host name could change the line: listed, not joined.
+  // A server whose level or host name could change the line is listed, not joined.
+  if (!IsSafeServerText(record.szLevel) || !IsSafeServerText(record.szHostName))
+    return LaunchOutcome::UnsafeServerText;
   const std::string line = ComposeClientCommandLine(record.szLevel, record.szHostName, options);
-  if (line.empty()) return false;
+  if (line.empty()) return LaunchOutcome::LineTooLong;
   StartEngine(line.c_str());
-  return true;
+  return LaunchOutcome::Started;
 }

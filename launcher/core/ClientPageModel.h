@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "LaunchOutcome.h"
 #include "LauncherOptions.h"
 
 // The DirectPlay search as the page drives it: InitDirectPlay, EnumerateHosts and
@@ -46,9 +47,10 @@ class ClientPageModel {
   // A selection change that is not a click (the keyboard): Join stays as it is.
   void SelectRow(int row);
   // "Join": composes the client line from the selected row's record and options, and starts
-  // the engine. Returns false when nothing was started: no selection, a row without a
-  // record, or a server whose texts could change the command line (IsSafeServerText).
-  bool OnJoin(const LauncherOptions& options);
+  // the engine. Nothing starts without a selection or for a row without a record
+  // (NothingToStart), for a server whose texts could change the command line
+  // (UnsafeServerText) or for a line beyond MAX_COMMAND_LINE (LineTooLong).
+  LaunchOutcome OnJoin(const LauncherOptions& options);
 
  private:
   HostSearch m_search;

@@ -31,9 +31,21 @@ void GameOptionsModel::SetFriendlyFire(int position) {
   friendlyFireLabel = label;
 }
 
+// True when the text starts with what ParseOptionNumber reads as a number: optional white
+// space and sign, then at least one digit.
+static bool StartsWithNumber(const char* text) {
+  char* end = nullptr;
+  std::strtoll(text, &end, 10);
+  return end != text;
+}
+
 int GameOptionsModel::ArtefactCount() const {
-  if (artefactCountSelection < 0 || artefactCountSelection >= ARTEFACT_COUNT_ENTRIES) return -1;
-  return ArtefactCountEntryValue(artefactCountSelection);
+  const bool entrySelected = artefactCountSelection >= 0 && artefactCountSelection < ARTEFACT_COUNT_ENTRIES;
+  if (entrySelected && artefactCountText == ArtefactCountEntryText(artefactCountSelection))
+    return ArtefactCountEntryValue(artefactCountSelection);
+  if (StartsWithNumber(artefactCountText.c_str()))
+    return ParseOptionNumber(artefactCountText.c_str());
+  return -1;
 }
 
 std::string GameOptionsModel::ArtefactCountEntryText(int entry) {

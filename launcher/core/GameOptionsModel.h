@@ -23,6 +23,7 @@ class GameOptionsModel {
   int friendlyFire = 100;
   std::string friendlyFireLabel = "100%";
   int artefactCountSelection = 1;  // entry index 0..7, -1 when none is selected
+  std::string artefactCountText = "10";  // what the box's edit field shows
   std::string artefactDelayText = "0";
   std::string artefactStayText = "5";
 
@@ -37,7 +38,10 @@ class GameOptionsModel {
   void EnableForGameType(int gameType);
   // Slider position (clamped to 0..200) and its label, the position followed by "%".
   void SetFriendlyFire(int position);
-  // The number stored with the selected artefact-count entry, -1 when none is selected.
+  // The artefact count the engine gets. The box has an edit field, and a number typed into
+  // it counts as an edit box's number would (ParseOptionNumber), rather than as -1 "none
+  // chosen": the number stored with the selected entry while the field shows that entry,
+  // else the field's number when it starts with one, else -1.
   int ArtefactCount() const;
 
   // The entries of the artefact-count box in insertion order: text "%2d" of the number, so

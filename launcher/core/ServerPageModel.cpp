@@ -79,11 +79,11 @@ bool ServerPageModel::MakeLaunchSettings(ServerLaunchSettings* settings) const {
   return true;
 }
 
-bool ServerPageModel::StartServer(const LauncherOptions& options) const {
+LaunchOutcome ServerPageModel::StartServer(const LauncherOptions& options) const {
   ServerLaunchSettings settings;
-  if (!MakeLaunchSettings(&settings)) return false;
+  if (!MakeLaunchSettings(&settings)) return LaunchOutcome::NothingToStart;
   const std::string line = ComposeServerCommandLine(settings, options);
-  if (line.empty()) return false;
+  if (line.empty()) return LaunchOutcome::LineTooLong;
   StartEngine(line.c_str());
-  return true;
+  return LaunchOutcome::Started;
 }

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "GameOptionsModel.h"
 #include "GameTypePageModel.h"
+#include "LaunchOutcome.h"
 #include "LauncherOptions.h"
 #include "MapList.h"
 
@@ -50,7 +51,7 @@ class ServerPageModel {
   // and the sub-page values whatever their enabled state. False when no map is selected.
   bool MakeLaunchSettings(ServerLaunchSettings* settings) const;
   // "Start Server": composes the server line with options and hands it to StartEngine.
-  // Returns false when nothing was started (no map selected, or the line was refused).
-  // The page's state does not change.
-  bool StartServer(const LauncherOptions& options) const;
+  // Nothing starts without a selected map (NothingToStart) or for a line beyond
+  // MAX_COMMAND_LINE (LineTooLong). The page's state does not change.
+  LaunchOutcome StartServer(const LauncherOptions& options) const;
 };

@@ -3,6 +3,7 @@
 #include "CLauncherDlg.h"
 #include "ComApartment.h"
 #include "HostEnumeration.h"
+#include "LaunchRefusal.h"
 
 BEGIN_MESSAGE_MAP(CClientDlg, CDialog)
     ON_BN_CLICKED(IDC_BTN_FIND, &CClientDlg::OnFindLanServers)
@@ -107,8 +108,9 @@ void CClientDlg::OnJoin()
     CLauncherDlg* pMainWnd = dynamic_cast<CLauncherDlg*>(GetOwner());
     LauncherOptions options = pMainWnd != nullptr ? pMainWnd->GetLauncherOptions() : LauncherOptions{};
 
-    m_model.OnJoin(options);
+    const LaunchOutcome outcome = m_model.OnJoin(options);
     m_btnJoin.EnableWindow(m_model.joinEnabled);
+    ReportLaunchRefusal(outcome);
 }
 
 void CClientDlg::OnDestroy()

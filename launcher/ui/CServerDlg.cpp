@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CLauncherDlg.h"
+#include "LaunchRefusal.h"
 #include "SVGameOptDlg.h"
 #include "SVGameTypeDlg.h"
 #include "TabPages.h"
@@ -111,5 +112,5 @@ void CServerDlg::OnStartServer()
 
     CLauncherDlg* pMainWnd = dynamic_cast<CLauncherDlg*>(GetOwner());
     LauncherOptions options = pMainWnd != nullptr ? pMainWnd->GetLauncherOptions() : LauncherOptions{};
-    m_model.StartServer(options);
+    ReportLaunchRefusal(m_model.StartServer(options));
 }

@@ -68,6 +68,10 @@ static const AfxDialogTemplate dialogs[] = {
 
 static const AfxString strings[] = {
     {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {IDS_UNSAFE_SERVER_TEXT,
+     "The server's level or host name contains characters that cannot be passed to the game safely. "
+     "Nothing was started."},
+    {IDS_COMMAND_LINE_TOO_LONG, "The command line would be longer than 1023 characters. Nothing was started."},
 };
 
 // The icon (a crosshair over a dark disc): its image file, res/Drifter_net.png, as the build embeds it.

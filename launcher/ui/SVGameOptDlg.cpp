@@ -104,8 +104,10 @@ void SVGameOptDlg::ReadValues()
     m_model.timeLimitText = BoxText(m_editTimeLimit);
     m_model.SetFriendlyFire(m_sliderFriendlyFire.GetPos());
     // The sorted box keeps the entries in insertion order (" 5" before "10"), so the
-    // selected position is the model's entry.
+    // selected position is the model's entry. The edit field's text goes too: the player may
+    // have typed a number there instead of choosing one.
     m_model.artefactCountSelection = m_comboArtefactCount.GetCurSel();
+    m_comboArtefactCount.GetWindowText(m_model.artefactCountText);
     m_model.artefactDelayText = BoxText(m_editArtefactDelay);
     m_model.artefactStayText = BoxText(m_editArtefactStay);
 }

@@ -3,6 +3,8 @@
 
 #define IDD_DRIFTER_NET_DIALOG      102
 #define IDS_SOCKETS_INIT_FAILED     103
+#define IDS_UNSAFE_SERVER_TEXT      104
+#define IDS_COMMAND_LINE_TOO_LONG   105
 #define IDR_MAINFRAME               128
 #define IDD_SERVER_DIALOG           129
 #define IDD_CLIENT_DIALOG           130

@@ -197,10 +197,10 @@ TEST_F(ClientPage, JoinComposesTheClientLineWithTheOptionsOfTheMoment) {
   script.answers = {{1, nullptr, u"hidden", 4, 2}, {2, "ArtefactHunt", u"arena2", 5, 2}};
   page.OnFindLanServers();
   page.OnClickHostList(0);
-  EXPECT_TRUE(page.OnJoin(Player("Player1", true)));
+  EXPECT_EQ(page.OnJoin(Player("Player1", true)), LaunchOutcome::Started);
   EXPECT_FALSE(page.joinEnabled) << "until the next click";
   page.OnClickHostList(0);
-  EXPECT_TRUE(page.OnJoin(Player("", false)));
+  EXPECT_EQ(page.OnJoin(Player("", false)), LaunchOutcome::Started);
   ASSERT_EQ(EngineCapture::Lines().size(), 2u);
   EXPECT_EQ(EngineCapture::Lines()[0],
             "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(arena2/deathmatch) "
@@ -213,11 +213,11 @@ TEST_F(ClientPage, JoinComposesTheClientLineWithTheOptionsOfTheMoment) {
 
 TEST_F(ClientPage, JoinWithoutASelectionStartsNothing) {
   page.OnClickHostList(0);
-  EXPECT_FALSE(page.OnJoin(Player("P")));
+  EXPECT_EQ(page.OnJoin(Player("P")), LaunchOutcome::NothingToStart);
   script.answers = {{1, "Deathmatch", u"a", 5, 2}};
   page.OnFindLanServers();
   page.SelectRow(-1);
-  EXPECT_FALSE(page.OnJoin(Player("P")));
+  EXPECT_EQ(page.OnJoin(Player("P")), LaunchOutcome::NothingToStart);
   EXPECT_FALSE(page.joinEnabled);
   EXPECT_TRUE(EngineCapture::Lines().empty());
 }
@@ -233,10 +233,10 @@ TEST_F(ClientPage, AServerWhoseNameCouldReshapeTheLineIsListedButNotJoined) {
   ASSERT_EQ(page.rows.size(), 4u);
   for (int row = 0; row < 3; ++row) {
     page.OnClickHostList(row);
-    EXPECT_FALSE(page.OnJoin(Player("P"))) << page.rows[static_cast<size_t>(row)].level;
+    EXPECT_EQ(page.OnJoin(Player("P")), LaunchOutcome::UnsafeServerText) << page.rows[static_cast<size_t>(row)].level;
   }
   page.OnClickHostList(3);
-  EXPECT_TRUE(page.OnJoin(Player("P")));
+  EXPECT_EQ(page.OnJoin(Player("P")), LaunchOutcome::Started);
   ASSERT_EQ(EngineCapture::Lines().size(), 1u);
   EXPECT_EQ(EngineCapture::Lines()[0],
             "qx_3da.exe  -ltx user_net.ltx -external -start Server(dm_castle-2.v1/deathmatch) "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,11 +138,27 @@ TEST(GameOptionsModel, ArtefactCountEntriesStoreTheirNumbersAndSortNumerically) 
   }
   EXPECT_EQ(texts, (std::vector<std::string>{" 5", "10", "15", "20", "25", "30", "35", "40"}));
   EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end())) << "a sorted box keeps numeric order";
-  GameOptionsModel options;
-  options.artefactCountSelection = -1;
-  EXPECT_EQ(options.ArtefactCount(), -1);
-  options.artefactCountSelection = 7;
-  EXPECT_EQ(options.ArtefactCount(), 40);
+}
+
+// The box has an edit field: a chosen entry gives its stored number, a typed number counts as
+// an edit box's would, and only a field without a number gives -1.
+TEST(GameOptionsModel, ArtefactCountIsTheChosenEntryOrTheTypedNumber) {
+  struct Case {
+    int selection;
+    const char* text;
+    int count;
+  };
+  const Case cases[] = {
+      {7, "40", 40},       {0, " 5", 5},    {-1, "15", 15},       {1, "15", 15},  // typed over an entry
+      {-1, " 7 more", 7},  {-1, "", -1},    {-1, "many", -1},     {-1, "99999999999", INT32_MAX},
+      {9, "10", 10},       {9, "", -1},
+  };
+  for (const Case& c : cases) {
+    GameOptionsModel options;
+    options.artefactCountSelection = c.selection;
+    options.artefactCountText = c.text;
+    EXPECT_EQ(options.ArtefactCount(), c.count) << c.selection << " \"" << c.text << '"';
+  }
 }
 
 TEST(GameOptionsModel, OptionTextsBecomeNumbersClampedTo32Bits) {
@@ -224,7 +241,7 @@ TEST(ServerPageModel, ShownMapsAreSortedIgnoringCase) {
 TEST(ServerPageModel, StartServerFollowsTheSelectionButNotTheGameType) {
   EngineCapture capture;
   const auto page = SetUpPage(*Maps({"d1", "d2"}, {"t1"}, {}));
-  EXPECT_FALSE(page->StartServer(LauncherOptions{}));
+  EXPECT_EQ(page->StartServer(LauncherOptions{}), LaunchOutcome::NothingToStart);
 
   page->SelectMap(1);
   EXPECT_TRUE(page->startServerEnabled);
@@ -239,7 +256,7 @@ TEST(ServerPageModel, StartServerFollowsTheSelectionButNotTheGameType) {
   EXPECT_EQ(page->shownMaps, std::vector<std::string>{"t1"});
   EXPECT_EQ(page->selectedMap, -1);
   EXPECT_TRUE(page->startServerEnabled) << "a change of game type leaves the button";
-  EXPECT_FALSE(page->StartServer(LauncherOptions{})) << "pressed without a map: nothing";
+  EXPECT_EQ(page->StartServer(LauncherOptions{}), LaunchOutcome::NothingToStart) << "pressed without a map: nothing";
   EXPECT_TRUE(EngineCapture::Lines().empty());
 }
 
@@ -273,6 +290,7 @@ TEST(ServerPageModel, LaunchSettingsReadEveryValueWhateverItsEnabledState) {
   page->gameOptions.timeLimitText = " 30min";
   page->gameOptions.SetFriendlyFire(150);
   page->gameOptions.artefactCountSelection = -1;
+  page->gameOptions.artefactCountText = "";
   page->gameOptions.artefactDelayText = "";
   page->gameOptions.artefactStayText = "7";
   page->gameTypePage.dedicated = true;
@@ -297,9 +315,9 @@ TEST(ServerPageModel, EachPressStartsOneMoreEngineWithTheCurrentOptions) {
   page->gameOptions.fragLimitText = "20";
   LauncherOptions options;
   options.playerName = "Player1";
-  EXPECT_TRUE(page->StartServer(options));
+  EXPECT_EQ(page->StartServer(options), LaunchOutcome::Started);
   options.dontCatchInput = true;
-  EXPECT_TRUE(page->StartServer(options));
+  EXPECT_EQ(page->StartServer(options), LaunchOutcome::Started);
   ASSERT_EQ(EngineCapture::Lines().size(), 2u);
   EXPECT_EQ(EngineCapture::Lines()[0],
             "qx_3da.exe  -ltx user_net.ltx -external -start "
@@ -307,4 +325,12 @@ TEST(ServerPageModel, EachPressStartsOneMoreEngineWithTheCurrentOptions) {
   EXPECT_EQ(EngineCapture::Lines()[1].substr(0, 15), "qx_3da.exe -i  ");
   EXPECT_TRUE(page->startServerEnabled);
   EXPECT_EQ(page->selectedMap, 0);
+}
+
+TEST(ServerPageModel, ALineBeyondTheLimitIsRefusedAndStartsNothing) {
+  EngineCapture capture;
+  const auto page = SetUpPage(*Maps({std::string(1000, 'm')}, {}, {}));
+  page->SelectMap(0);
+  EXPECT_EQ(page->StartServer(LauncherOptions{}), LaunchOutcome::LineTooLong);
+  EXPECT_TRUE(EngineCapture::Lines().empty());
 }

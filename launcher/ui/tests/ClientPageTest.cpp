@@ -1,6 +1,8 @@
 // The client page against stand-in servers inside this test's own network namespace: the
 // search, the list, the row click and the Join rules.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "GuiSuite.h"
 #include "HostEnumeration.h"
@@ -90,6 +92,52 @@ TEST_F(ClientPage, ASecondSearchStartsFromAnEmptyList)
     Click(client().m_btnFind);
     EXPECT_EQ(client().m_listHosts.GetItemCount(), 1);
     EXPECT_EQ(GetHostCount(), 1u);
+}
+
+int Count(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// While the search blocks the thread, the screen shows the searching state: the list emptied
+// and "Find LAN Servers" disabled, painted as they are when set outside a search. Read from
+// another thread once the server has answered the second search.
+TEST_F(ClientPage, TheSearchingStateIsPaintedBeforeTheSearchBlocks)
+{
+    standIns.Host(kDeathmatchServer);
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    const ScreenArea list = AreaOf(client().m_listHosts);
+    const ScreenArea find = AreaOf(client().m_btnFind);
+    WaitUntil([] { return false; }, 300);  // painted
+    const std::vector<std::uint32_t> listWithRow = ReadScreen(list), findEnabled = ReadScreen(find);
+
+    std::vector<std::uint32_t> listDuring, findDuring;
+    std::thread reader([&] {
+        for (int i = 0; i < 3000 && Count(window.Folder().Read("host0.out"), "answered") < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listDuring = ReadScreen(list);
+        findDuring = ReadScreen(find);
+    });
+    Click(client().m_btnFind);
+    reader.join();
+    ASSERT_EQ(Count(window.Folder().Read("host0.out"), "answered"), 2);
+
+    // The same two states set outside a search, for comparison.
+    while (client().m_listHosts.GetItemCount() > 0)
+        client().m_listHosts.DeleteItem(0);
+    client().m_btnFind.EnableWindow(FALSE);
+    WaitUntil([] { return false; }, 300);
+    const std::vector<std::uint32_t> listEmpty = ReadScreen(list), findDisabled = ReadScreen(find);
+    client().m_btnFind.EnableWindow(TRUE);
+    ASSERT_FALSE(listEmpty.empty());
+    EXPECT_NE(listWithRow, listEmpty);
+    EXPECT_NE(findEnabled, findDisabled);
+    EXPECT_TRUE(listDuring == listEmpty) << "the old row is still drawn";
+    EXPECT_TRUE(findDuring == findDisabled) << (findDuring == findEnabled ? "Find is drawn enabled" : "Find is drawn otherwise");
 }
 
 TEST_F(ClientPage, NoServerLeavesTheListEmptyAndJoinDisabled)
@@ -184,8 +232,31 @@ TEST_F(ClientPage, JoinWithoutASelectedRowStartsNothing)
     ASSERT_TRUE(Enabled(client().m_btnJoin));
 
     EngineCapture starts;
+    CapturedMessageBoxes boxes;
     Click(client().m_btnJoin);
     EXPECT_TRUE(starts.Lines().empty());
+    EXPECT_TRUE(boxes.Seen().empty());  // nothing to start is no refusal
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+// A server whose level could change the command line is listed; Join refuses it and says why.
+TEST_F(ClientPage, JoinOnAServerWithAnUnsafeLevelStartsNothingAndSaysWhy)
+{
+    AnsweringServer server("dm(2)", "Deathmatch/ffire=100", 1);
+    Click(client().m_btnFind);
+    ASSERT_EQ(client().m_listHosts.GetItemCount(), 1);
+    EXPECT_EQ(client().m_listHosts.GetItemText(0, 1), "dm(2)");
+    ClickListRow(client().m_listHosts, 0);
+
+    EngineCapture starts;
+    CapturedMessageBoxes boxes;
+    Click(client().m_btnJoin);
+    EXPECT_TRUE(starts.Lines().empty());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text,
+              "The server's level or host name contains characters that cannot be passed to the game safely. "
+              "Nothing was started.");
+    EXPECT_EQ(boxes.Seen()[0].caption, TEST_PROGRAM_NAME);
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 

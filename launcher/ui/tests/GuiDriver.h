@@ -7,6 +7,7 @@
 // Everything runs on the one user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,16 +36,37 @@ void TypeText(CEdit& edit, const std::string& text);
 // Types the characters one key at a time into the box, all of its text selected first: a
 // box that takes digits only refuses the others.
 void TypeKeys(CEdit& edit, const std::string& text);
+// Types the characters one key at a time into the edit field of a drop-down box, all of its
+// text selected first (nothing typed: the text deleted).
+void TypeKeys(CComboBox& combo, const std::string& text);
 
 enum class Key { Home, End, PageUp, PageDown, Left, Right, Down };
 // A key pressed while the control has the keyboard focus.
 void PressKey(CWnd& control, Key key);
+
+// The Tab key, pressed where the keyboard focus is: the dialog manager moves the focus.
+void PressTab();
+// Whether the control (or a part of it, such as a drop-down box's edit field) has the focus.
+bool HasFocus(const CWnd& control);
+// The control id of the window with the focus (for messages), -1 when none has it.
+int FocusedControlId();
 
 // Real input through the window system's input queue, where a disabled or covered window
 // gets nothing. Handled once events are pumped.
 void RealClickCentre(CWnd& control);
 void RealClickListRow(CListCtrl& list, int row);
 void RealClickTab(CTabCtrl& tab, int index);
+
+// What the display shows over a control's window rectangle, read back from the window
+// system, so that a test sees what was painted rather than what a control's state says. The
+// area is taken on the user-interface thread; the pixels (0xRRGGBB, row by row) may be read
+// from any thread, also while that one is busy.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;  // screen coordinates
+    const void* window = nullptr;             // the control's own window
+};
+ScreenArea AreaOf(const CWnd& control);
+std::vector<std::uint32_t> ReadScreen(const ScreenArea& area);
 
 // The slider's thumb held down with the mouse, moved, and let go at the end.
 class ThumbDrag {

@@ -1,5 +1,7 @@
 // The main window: switching pages by the tabs, and the two player settings as the next
 // command line sees them.
+#include <functional>
+
 #include "GuiSuite.h"
 
 using namespace gui;
@@ -17,6 +19,58 @@ std::string TabText(const CTabCtrl& tab, int index)
     item.cchTextMax = sizeof text;
     tab.GetItem(index, &item);
     return text;
+}
+
+// The focus starts on the main window's first tab stop, and the Tab key walks the templates'
+// tab stops in their order: the main window's own, then the shown page's and its shown
+// sub-page's, past disabled controls, and around; a radio group's stop is its set button (a
+// dialog's button control makes the set one a tab stop). Tabbing into the map list selects no
+// map.
+TEST(MainWindow, TheTabKeyWalksTheTemplatesTabStops)
+{
+    struct Row {
+        const char* what;
+        int page, subPage;
+        std::function<std::vector<CWnd*>(LauncherWindow&)> stops;
+    };
+    const Row rows[] = {
+        {"server page, game type", 0, 0,
+         [](LauncherWindow& w) -> std::vector<CWnd*> {
+             return {&w.Main().m_chkNoInput, &w.Main().m_editPlayerName, &w.Server().m_listMaps,
+                     &w.GameType().m_radioDeathmatch, &w.GameType().m_chkDedicated};
+         }},
+        {"server page, game options", 0, 1,
+         [](LauncherWindow& w) -> std::vector<CWnd*> {
+             return {&w.Main().m_chkNoInput, &w.Main().m_editPlayerName, &w.Server().m_listMaps,
+                     &w.GameOptions().m_editFragLimit, &w.GameOptions().m_editTimeLimit};
+         }},
+        {"client page", 1, 0,
+         [](LauncherWindow& w) -> std::vector<CWnd*> {
+             return {&w.Main().m_chkNoInput, &w.Main().m_editPlayerName, &w.Client().m_btnFind,
+                     &w.Client().m_listHosts};
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LauncherWindow window(kMaps);
+        EXPECT_TRUE(WaitUntil([&] { return HasFocus(window.Main().m_chkNoInput); })) << FocusedControlId();
+        if (row.page != 0)
+            SelectTab(window.Main().m_tabPages, row.page);
+        if (row.subPage != 0)
+            SelectTab(window.Server().m_tabSettings, row.subPage);
+        // A click on a tab may take the focus to the strip (Win32's does): Tab walks on to the
+        // first stop, and then once round.
+        const std::vector<CWnd*> stops = row.stops(window);
+        for (std::size_t i = 0; i < stops.size() && !HasFocus(*stops[0]); ++i)
+            PressTab();
+        for (std::size_t i = 0; i <= stops.size(); ++i) {
+            EXPECT_TRUE(WaitUntil([&] { return HasFocus(*stops[i % stops.size()]); }, 2000))
+                << "stop " << i << ": the focus is on control " << FocusedControlId();
+            PressTab();
+        }
+        EXPECT_EQ(window.Server().m_listMaps.GetCurSel(), LB_ERR);
+        EXPECT_FALSE(Enabled(window.Server().m_btnStartServer));
+    }
 }
 
 TEST(MainWindow, EveryClickOnATabLeavesExactlyTheMatchingPageShown)

@@ -253,8 +253,10 @@ TEST(ServerPage, SelectingAMapEnablesStartServerAndAGameTypeChangeKeepsIt)
     EXPECT_EQ(ListEntries(server.m_listMaps), std::vector<std::string>{"team1"});
     EXPECT_EQ(server.m_listMaps.GetCurSel(), LB_ERR);
     EXPECT_TRUE(Enabled(server.m_btnStartServer));
-    Click(server.m_btnStartServer);  // no map selected: nothing starts
+    CapturedMessageBoxes boxes;
+    Click(server.m_btnStartServer);  // no map selected: nothing starts, and nothing is said
     EXPECT_TRUE(starts.Lines().empty());
+    EXPECT_TRUE(boxes.Seen().empty());
 }
 
 TEST(ServerPage, DigitsOnlyBoxesRefuseOtherKeys)
@@ -315,6 +317,44 @@ TEST(ServerPage, FragLimitLeftInItsDisabledBoxStillCounts)
     EXPECT_EQ(starts.Lines()[0],
               "qx_3da.exe  -ltx user_net.ltx -external -start "
               "Server(arena2/ArtefactHunt/fraglimit=20/ffire=100/anum=-1/ardelta=0/astime=5) client(localhost)");
+}
+
+// The artefact-count box has an edit field: a typed number counts as an edit box's would;
+// a field without a number is "none chosen".
+TEST(ServerPage, ANumberTypedIntoTheArtefactCountBoxCounts)
+{
+    struct Case {
+        const char* typed;
+        const char* piece;
+    };
+    const Case cases[] = {{"15", "/anum=15/"}, {"7", "/anum=7/"}, {"", "/anum=-1/"}};
+    for (const Case& c : cases) {
+        LauncherWindow window(kAllTypes);
+        EngineCapture starts;
+        Click(window.GameType().m_radioArtefactHunt);
+        SelectListEntry(window.Server().m_listMaps, 0);
+        SelectTab(window.Server().m_tabSettings, 1);
+        TypeKeys(window.GameOptions().m_comboArtefactCount, c.typed);
+        EXPECT_TRUE(WaitUntil([&] { return Text(window.GameOptions().m_comboArtefactCount) == c.typed; }));
+        Click(window.Server().m_btnStartServer);
+        ASSERT_EQ(starts.Lines().size(), 1u);
+        EXPECT_NE(starts.Lines()[0].find(c.piece), std::string::npos) << starts.Lines()[0];
+    }
+}
+
+// A line beyond 1023 characters is refused, not cut, and the player is told why.
+TEST(ServerPage, ALineTooLongStartsNothingAndSaysWhy)
+{
+    LauncherWindow window("deathmatch { mapname " + std::string(1000, 'm') + " }\n");
+    EngineCapture starts;
+    CapturedMessageBoxes boxes;
+    SelectListEntry(window.Server().m_listMaps, 0);
+    Click(window.Server().m_btnStartServer);
+    EXPECT_TRUE(starts.Lines().empty());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text, "The command line would be longer than 1023 characters. Nothing was started.");
+    EXPECT_EQ(boxes.Seen()[0].caption, TEST_PROGRAM_NAME);
+    EXPECT_TRUE(Enabled(window.Server().m_btnStartServer));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,23 @@ int Screenshots(const std::string& dir)
     return ok ? 0 : 1;
 }
 
+// Waits until the stand-in engine has recorded `count` command lines in its log (named by
+// DRIFTER_STANDIN_LOG), so that what it says comes before the next step; a while at most.
+void WaitForEngineLines(std::size_t count)
+{
+    const char* log = std::getenv("DRIFTER_STANDIN_LOG");
+    if (log == nullptr)
+        return;
+    WaitUntil([&] {
+        std::ifstream file(log);
+        std::size_t lines = 0;
+        for (std::string line; std::getline(file, line);)
+            ++lines;
+        return lines >= count;
+    }, 5000);
+    WaitUntil([] { return false; }, 200);  // its lines after the one it records first
+}
+
 int Session(const std::string& dir)
 {
     CLauncherDlg* dlg = OpenMainWindow();
@@ -108,6 +127,7 @@ int Session(const std::string& dir)
     SelectListEntry(server.m_listMaps, 0);
     ok = Shoot(*dlg, dir + "/2-map-chosen.png") && ok;
     Click(server.m_btnStartServer);
+    WaitForEngineLines(1);
 
     std::printf("step: find it on the Client tab\n");
     SelectTab(dlg->m_tabPages, 1);
@@ -124,6 +144,7 @@ int Session(const std::string& dir)
         TypeText(dlg->m_editPlayerName, "Joiner");
         ok = Shoot(*dlg, dir + "/4-server-chosen.png") && ok;
         Click(client.m_btnJoin);
+        WaitForEngineLines(2);
         ok = Shoot(*dlg, dir + "/5-joined.png") && ok;
     }
     dlg->DestroyWindow();
@@ -139,6 +160,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: drifter-ui-demo screenshots|session DIR\n");
         return 2;
     }
+    // The stand-in engines the session starts write to this same output, each line at once;
+    // so does the transcript, so that every line stands after the step that caused it (a pipe
+    // would otherwise hold the transcript back until the end).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string mode = argv[1], dir = argv[2];
     int one = 1;
     char* none[] = {argv[0], nullptr};

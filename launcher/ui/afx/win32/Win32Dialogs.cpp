@@ -196,10 +196,15 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
 
     // A page in a tab control: the Tab key walks from the tab strip into the page's
     // controls, the tab control leaves the page's area alone when it paints, and the page
-    // keeps its own size at the top left of the display area below the tabs.
+    // keeps its own size at the top left of the display area below the tabs. The tab control
+    // is no tab stop, so it goes to the end of its dialog's tab order (the z-order): the
+    // page's controls follow the dialog's own tab stops, and the dialog's first focus is the
+    // first of those, as in a dialog whose pages take no part in the Tab key. (No sibling
+    // overlaps a tab control in the templates, so nothing changes on the screen.)
     SetWindowLongA(hWnd, GWL_EXSTYLE, GetWindowLongA(hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SetWindowLongA(hWndParent, GWL_EXSTYLE, GetWindowLongA(hWndParent, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SetWindowLongA(hWndParent, GWL_STYLE, GetWindowLongA(hWndParent, GWL_STYLE) | WS_CLIPCHILDREN);
+    SetWindowPos(hWndParent, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PlacePages(hWndParent);
 }
 

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/icon.h>
@@ -15,6 +18,7 @@
 #include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "../AfxBackend.h"
@@ -27,9 +31,11 @@ public:
     bool OnInit() override { return true; }
 };
 
-// A click in a trackbar's channel moves it by a page, as on Win32; GTK's default is to jump
-// to the click. The setting lives in GTK, which wxWidgets does not expose.
-void MakeChannelClicksPage()
+// Two GTK settings, which wxWidgets does not expose, for Win32's behaviour: a click in a
+// trackbar's channel moves it by a page (GTK's default is to jump to the click), and a
+// control's change of state shows at once (GTK's theme fades it in over a fifth of a second,
+// so a button disabled just before the thread blocks would be drawn half faded).
+void MakeControlsBehaveAsOnWin32()
 {
     using GetSettings = void* (*)();
     using SetProperty = void (*)(void*, const char*, ...);
@@ -38,7 +44,8 @@ void MakeChannelClicksPage()
     if (getSettings == nullptr || setProperty == nullptr)
         return;
     if (void* settings = getSettings())
-        setProperty(settings, "gtk-primary-button-warps-slider", 0, static_cast<void*>(nullptr));
+        setProperty(settings, "gtk-primary-button-warps-slider", 0, "gtk-enable-animations", 0,
+                    static_cast<void*>(nullptr));
 }
 
 void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -69,7 +76,7 @@ bool AfxBackend::Startup(int& argc, char** argv)
         wxEntryCleanup();
         return false;
     }
-    MakeChannelClicksPage();
+    MakeControlsBehaveAsOnWin32();
     return true;
 }
 
@@ -145,10 +152,25 @@ int AfxBackend::ShowMessageBox(HWND hWndOwner, const char* text, const char* cap
     return IDOK;
 }
 
+// The thread blocks next: what the windows should show by now (an emptied list, a disabled
+// button) is painted first, as Win32 paints a disabled button at once, so that the player
+// sees the busy state rather than a window that looks as it did. GTK restyles a widget whose
+// state changed in a cycle of its own, so the pending window-system events are handled
+// before the windows paint; input waits (and is dropped when the busy state ends).
 void AfxBackend::BeginWaitCursor()
 {
-    if (g_busyDepth++ == 0)
-        wxBeginBusyCursor();
+    if (g_busyDepth++ != 0)
+        return;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    if (loop == nullptr) {
+        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = ownLoop.get();
+    }
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    for (wxWindow* topLevel : wxTopLevelWindows)
+        topLevel->Update();
+    wxBeginBusyCursor();
 }
 
 void AfxBackend::EndWaitCursor()

@@ -1,7 +1,10 @@
 // Dialogs and their controls from templates, laid out in dialog units, and the translation
 // of wxWidgets events into the layer's Win32-form messages.
+#include <dlfcn.h>
+
 #include <cstring>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -27,6 +30,14 @@ WindowInfo* Info(wxWindow* window)
     if (window == nullptr)
         return nullptr;
     return dynamic_cast<WindowInfo*>(static_cast<wxEvtHandler*>(window)->GetClientObject());
+}
+
+// Set while the dialog manager's Tab key moves the focus (BindDialog).
+static bool g_tabKeyBeingHandled = false;
+
+static bool TabKeyBeingHandled()
+{
+    return g_tabKeyBeingHandled;
 }
 
 static WindowInfo* Attach(wxWindow* window, Kind kind, int id, DWORD style, wxWindow* dialog)
@@ -120,13 +131,34 @@ static void PlacePages(wxWindow* wrapper)
     }
 }
 
+// A tab control is no tab stop (its templates do not make it one): the Tab key passes its
+// strip and the strip's empty pages, where the focus would show nowhere, and goes on to the
+// shown page's controls. (GTK's notebook, once entered, would not let the key out again
+// past pages that take no focus, so it is left out of the panel's focus chain.)
+class StripWithoutTabStop : public wxNotebook {
+public:
+    using wxNotebook::wxNotebook;
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+// wxWidgets hands the focus to the page it switches to; the strip's pages are empty and
+// keep the focus where it was.
+class EmptyPage : public wxPanel {
+public:
+    using wxPanel::wxPanel;
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+    void SetFocus() override {}
+};
+
 static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c,
                                   const wxRect& rect)
 {
     auto* wrapper = new wxPanel(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(),
                                 wxTAB_TRAVERSAL | wxBORDER_NONE);
     WindowInfo* info = Attach(wrapper, Kind::Tab, c.id, c.style, dialog);
-    info->notebook = new wxNotebook(wrapper, wxID_ANY, wxPoint(0, 0), rect.GetSize());
+    info->notebook = new StripWithoutTabStop(wrapper, wxID_ANY, wxPoint(0, 0), rect.GetSize());
     info->notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [wrapper, nb = info->notebook](wxBookCtrlEvent& event) {
         if (event.GetEventObject() != nb) {
             event.Skip();
@@ -140,7 +172,7 @@ static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxD
 
 void InsertTab(WindowInfo& tab, int index, const wxString& text)
 {
-    auto* page = new wxPanel(tab.notebook, wxID_ANY);
+    auto* page = new EmptyPage(tab.notebook, wxID_ANY);
     int count = static_cast<int>(tab.notebook->GetPageCount());
     if (index < 0 || index > count)
         index = count;
@@ -332,8 +364,17 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
             style |= wxLB_SORT;
         auto* list = new wxListBox(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
         Attach(list, Kind::ListBox, c.id, c.style, dialog);
-        if (c.style & LBS_NOTIFY)
-            list->Bind(wxEVT_LISTBOX, [list](wxCommandEvent&) { NotifyCommand(list, LBN_SELCHANGE); });
+        // GTK selects the first entry of a list without a selection when the Tab key brings
+        // the focus in; a Win32 list box only takes the focus. That selection is not told
+        // to the page, and undone once GTK is done with the key.
+        list->Bind(wxEVT_LISTBOX, [list](wxCommandEvent&) {
+            if (TabKeyBeingHandled()) {
+                list->CallAfter([list] { list->SetSelection(wxNOT_FOUND); });
+                return;
+            }
+            if (Info(list) != nullptr && (Info(list)->style & LBS_NOTIFY) != 0)
+                NotifyCommand(list, LBN_SELCHANGE);
+        });
         window = list;
     } else if (std::strcmp(cls, "ComboBox") == 0) {
         long style = wxCB_DROPDOWN;
@@ -410,6 +451,14 @@ static void BindDialog(wxWindow* window)
     // else gives the dialog's OK command.
     window->Bind(wxEVT_CHAR_HOOK, [window](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
+        if (key == WXK_TAB) {
+            // GTK moves the focus once this handler has returned, within the same key press;
+            // the flag lasts until the events of that key press are handled.
+            g_tabKeyBeingHandled = true;
+            wxTheApp->CallAfter([] { g_tabKeyBeingHandled = false; });
+            event.Skip();
+            return;
+        }
         if (event.HasAnyModifiers()) {
             event.Skip();
             return;
@@ -432,6 +481,34 @@ static void BindDialog(wxWindow* window)
     });
 }
 
+// GTK's focus-visible state of a top-level window, which wxWidgets does not expose.
+static void ShowFocus(wxWindow* topLevel)
+{
+    using SetFocusVisible = void (*)(void*, int);
+    auto setFocusVisible = reinterpret_cast<SetFocusVisible>(dlsym(RTLD_DEFAULT, "gtk_window_set_focus_visible"));
+    if (setFocusVisible != nullptr && topLevel->GetHandle() != nullptr)
+        setFocusVisible(topLevel->GetHandle(), 1);
+}
+
+// The dialog manager's first focus: the first control, in the templates' order, that is a
+// tab stop, shown and enabled; a shown page's controls count in its place among its owner's
+// (a tab control itself is no tab stop).
+static wxWindow* FirstTabStop(wxWindow* dialog)
+{
+    for (wxWindow* child : dialog->GetChildren()) {
+        WindowInfo* info = Info(child);
+        if (info == nullptr || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (info->kind == Kind::Page) {
+            if (wxWindow* inner = FirstTabStop(child))
+                return inner;
+        } else if ((info->style & WS_TABSTOP) != 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 static HWND MakeDialog(const AfxDialogTemplate& t, HWND hWndOwner, CWnd* pDialog)
 {
     wxWindow* window = CreateDialogFrame(t, Window(hWndOwner));
@@ -444,7 +521,16 @@ static HWND MakeDialog(const AfxDialogTemplate& t, HWND hWndOwner, CWnd* pDialog
     BindDialog(window);
     HWND hWnd = Handle(window);
     pDialog->Attach(hWnd);
-    AfxDispatchMessage(hWnd, WM_INITDIALOG, 0, 0);
+    // OnInitDialog's true leaves the focus to the dialog manager, which gives it to the first
+    // tab stop once the window shows (GTK would pick a window of its own, or none), and the
+    // focus shows from the start (GTK draws it only once a key has been pressed).
+    const bool focusFirstTabStop = AfxDispatchMessage(hWnd, WM_INITDIALOG, 0, 0) != 0;
+    if (focusFirstTabStop && Info(window)->kind == Kind::Dialog)
+        window->CallAfter([window] {
+            if (wxWindow* first = FirstTabStop(window))
+                first->SetFocus();
+            ShowFocus(window);
+        });
     return hWnd;
 }
 
@@ -600,7 +686,9 @@ RECT AfxBackend::GetClientRect(HWND hWnd)
     return RECT{0, 0, size.GetWidth(), size.GetHeight()};
 }
 
+// Painted now, as Win32's RedrawWindow does (the generic list lays its rows out first).
 void AfxBackend::RedrawWindow(HWND hWnd)
 {
     Window(hWnd)->Refresh();
+    Window(hWnd)->Update();
 }

@@ -152,7 +152,11 @@ static LRESULT ComboBoxMessage(wxComboBox* combo, UINT message, WPARAM wParam, L
     case CB_GETCURSEL:
         return combo->GetSelection() == wxNOT_FOUND ? CB_ERR : combo->GetSelection();
     case CB_SETCURSEL:
+        // As in a Win32 drop-down box, no selection also empties the edit field (GTK keeps
+        // the text of the entry that was chosen).
         combo->SetSelection(valid ? index : wxNOT_FOUND);
+        if (!valid)
+            combo->ChangeValue(wxEmptyString);
         return valid ? index : CB_ERR;
     case CB_GETLBTEXTLEN:
         return valid ? static_cast<LRESULT>(ToNarrow(combo->GetString(index)).size()) : CB_ERR;

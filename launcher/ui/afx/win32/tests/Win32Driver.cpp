@@ -84,6 +84,80 @@ void TypeKeys(CEdit& edit, const std::string& text)
     TypeText(edit, text);
 }
 
+// The key as the program's modal loop hands it to the dialog manager (IsDialogMessage); the
+// test's own loop does not.
+void PressTab()
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr)
+        return;
+    HWND dialog = GetAncestor(focus, GA_ROOT);
+    MSG down = {focus, WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {0, 0}};
+    IsDialogMessageA(dialog, &down);
+    MSG up = {focus, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u), 0, {0, 0}};
+    IsDialogMessageA(dialog, &up);
+    Pump();
+}
+
+bool HasFocus(const CWnd& control)
+{
+    HWND focus = GetFocus();
+    return focus != nullptr && control.m_hWnd != nullptr && (focus == control.m_hWnd || IsChild(control.m_hWnd, focus));
+}
+
+int FocusedControlId()
+{
+    HWND focus = GetFocus();
+    return focus != nullptr ? GetDlgCtrlID(focus) : -1;
+}
+
+ScreenArea AreaOf(const CWnd& control)
+{
+    RECT rect = {};
+    GetWindowRect(control.m_hWnd, &rect);
+    return ScreenArea{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, control.m_hWnd};
+}
+
+// From the window's own device context (under Wine the screen's is read from the X server,
+// which gets a busy thread's painting only later) into a bitmap of this function's own.
+std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
+{
+    std::vector<std::uint32_t> pixels;
+    HWND window = static_cast<HWND>(const_cast<void*>(area.window));
+    HDC screen = GetWindowDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = area.width;
+    info.bmiHeader.biHeight = -area.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, area.width, area.height, screen, 0, 0, SRCCOPY)) {
+            GdiFlush();
+            const auto* first = static_cast<const std::uint32_t*>(bits);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height); ++i)
+                pixels.push_back(first[i] & 0xFFFFFFu);
+        }
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+// A drop-down box's edit field is its child window.
+void TypeKeys(CComboBox& combo, const std::string& text)
+{
+    if (Reachable("TypeKeys", combo))
+        wintest::TypeText(FindWindowExA(combo.m_hWnd, nullptr, "Edit", nullptr), text);
+}
+
 void PressKey(CWnd& control, Key key)
 {
     if (!Reachable("PressKey", control))

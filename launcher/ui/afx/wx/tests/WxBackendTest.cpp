@@ -84,4 +84,20 @@ TEST(WxBackend, InputGivenDuringTheSearchIsDropped)
     ClearHosts();
 }
 
+// The first focus shows: GTK draws the focus ring round the check box (as soon as the
+// window is shown, not only after a key), and the ring goes with the focus.
+TEST(WxBackend, TheFirstFocusIsVisible)
+{
+    LauncherWindow window(kAllTypes);
+    CButton& first = window.Main().m_chkNoInput;
+    ASSERT_TRUE(WaitUntil([&] { return HasFocus(first); }));
+    WaitUntil([] { return false; }, 300);  // painted
+    const std::vector<std::uint32_t> focused = ReadScreen(AreaOf(first));
+    PressTab();
+    ASSERT_TRUE(WaitUntil([&] { return HasFocus(window.Main().m_editPlayerName); }));
+    WaitUntil([] { return false; }, 300);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_NE(focused, ReadScreen(AreaOf(first)));
+}
+
 }  // namespace

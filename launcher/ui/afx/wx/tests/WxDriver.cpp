@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
@@ -25,6 +26,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "afx/wx/WxWindows.h"
 #include "resource.h"
@@ -181,6 +184,69 @@ void TypeKeys(CEdit& edit, const std::string& text)
     wxUIActionSimulator input;
     input.Text(text.c_str());
     Pump();
+}
+
+void TypeKeys(CComboBox& combo, const std::string& text)
+{
+    if (!Reachable("TypeKeys", combo))
+        return;
+    auto* box = Native<wxComboBox>(combo);
+    box->SetFocus();
+    Pump();
+    box->SelectAll();
+    wxUIActionSimulator input;
+    if (text.empty())
+        input.Char(WXK_BACK);
+    else
+        input.Text(text.c_str());
+    WaitUntil([] { return false; }, 30);  // the X server's round trip
+}
+
+// A real key: GTK moves the focus, with the backend watching.
+void PressTab()
+{
+    wxUIActionSimulator input;
+    input.Char(WXK_TAB);
+    WaitUntil([] { return false; }, 30);  // the X server's round trip
+}
+
+bool HasFocus(const CWnd& control)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && control.m_hWnd != nullptr &&
+           (focus == Native(control) || focus->GetParent() == Native(control));
+}
+
+int FocusedControlId()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus != nullptr && AfxWx::Info(focus) == nullptr)
+        focus = focus->GetParent();
+    return focus != nullptr && AfxWx::Info(focus) != nullptr ? AfxWx::Info(focus)->id : -1;
+}
+
+ScreenArea AreaOf(const CWnd& control)
+{
+    const wxRect rect = Native(control)->GetScreenRect();
+    return ScreenArea{rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), Native(control)};
+}
+
+// Through ImageMagick's import, from the X server's root window (Xvfb composes nothing, so
+// the root holds what every window shows).
+std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
+{
+    const std::string command = "import -silent -window root -crop " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                std::to_string(area.y) + " -depth 8 rgb:-";
+    std::vector<std::uint32_t> pixels;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return pixels;
+    unsigned char rgb[3];
+    while (std::fread(rgb, 1, 3, pipe) == 3)
+        pixels.push_back(static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]));
+    pclose(pipe);
+    return pixels;
 }
 
 // A real key: GTK's slider answers the keys as the Win32 trackbar does (PageUp lowers it).
