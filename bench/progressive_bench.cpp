@@ -55,8 +55,7 @@ void* Allocate(size_t size)
     *static_cast<size_t*>(block) = size;
     const size_t live = g_live_bytes.fetch_add(size) + size;
     size_t peak = g_peak_bytes.load();
-    while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
-    }
+    while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {}
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -78,8 +77,14 @@ struct HeapWatch {
 
 }  // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     try {
@@ -88,11 +93,26 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    Release(p);
+}
 
 // ---- meshes ----
 
@@ -183,13 +203,11 @@ void MeshoptBenchmark(benchmark::State& state, const std::string& family)
     size_t reached = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        benchmark::DoNotOptimize(reached = meshopt_simplify(
-                                     destination.data(), indices.data(), indices.size(),
-                                     c.mesh.xyz.data(), c.mesh.VertexCount(), 3 * sizeof(float),
-                                     target, FLT_MAX, 0, nullptr));
+        benchmark::DoNotOptimize(reached = meshopt_simplify(destination.data(), indices.data(), indices.size(),
+                                                            c.mesh.xyz.data(), c.mesh.VertexCount(), 3 * sizeof(float),
+                                                            target, FLT_MAX, 0, nullptr));
     g_meshopt_seconds[key] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        (double)state.iterations();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (double)state.iterations();
     state.counters["indices"] = (double)indices.size();
     state.counters["target_indices"] = (double)target;
     state.counters["reached_indices"] = (double)reached;
@@ -204,8 +222,7 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
     for (auto _ : state)
         benchmark::DoNotOptimize(tables = ConvertWithLibrary(c));
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        (double)state.iterations();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (double)state.iterations();
     if (tables.result < 0)
         state.SkipWithError("the mesh was refused");
     state.counters["indices"] = (double)c.mesh.indices.size();
@@ -227,8 +244,7 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
             const int runs = 5;
             for (int run = 0; run < runs; ++run)
                 benchmark::DoNotOptimize(ConvertWithLibrary(grid));
-            regular = std::chrono::duration<double>(std::chrono::steady_clock::now() - grid_start)
-                          .count() / runs;
+            regular = std::chrono::duration<double>(std::chrono::steady_clock::now() - grid_start).count() / runs;
         }
         state.counters["x_regular"] = seconds / regular;
     }
@@ -248,9 +264,9 @@ size_t FreshPeak(const MeshCase& c)
         const Tables tables = ConvertWithLibrary(c);
         // What the library holds, without the copies of the tables kept here.
         size_t peak = watch.Peak();
-        const size_t copies = (tables.permutation.capacity() + tables.fixes.capacity() +
-                               tables.buffer.capacity()) * sizeof(uint16_t) +
-                              tables.splits.capacity() * sizeof(Vsplit);
+        const size_t copies =
+            (tables.permutation.capacity() + tables.fixes.capacity() + tables.buffer.capacity()) * sizeof(uint16_t) +
+            tables.splits.capacity() * sizeof(Vsplit);
         peak = peak > copies ? peak - copies : 0;
         ssize_t written = write(fds[1], &peak, sizeof peak);
         _exit(written == (ssize_t)sizeof peak ? 0 : 1);
@@ -295,8 +311,7 @@ int main(int argc, char** argv)
         keys.push_back("polygon_mesh.off/65535");
     }
     // High-degree vertices, each beside a regular grid of about its index count.
-    const std::vector<std::string> hubs = {"fan/2000", "fan/4000", "fan/21845", "cone/4000",
-                                           "soup/2000"};
+    const std::vector<std::string> hubs = {"fan/2000", "fan/4000", "fan/21845", "cone/4000", "soup/2000"};
     auto add_hub = [&](const std::string& key, TestMesh mesh) {
         const std::string regular = "regular/" + std::to_string(mesh.indices.size());
         if (!g_cases.count(regular)) {
@@ -319,41 +334,50 @@ int main(int argc, char** argv)
     const char* families[] = {"grid", "sphere", "terrain"};
     const std::vector<std::string> files = {"homer.off", "polygon_mesh.off/65535"};
     for (const char* family : families)
-        benchmark::RegisterBenchmark((std::string("Literal/") + family).c_str(), LiteralBenchmark,
-                                     std::string(family))
-            ->Arg(4096)->Arg(16384)->Arg(65536)
+        benchmark::RegisterBenchmark((std::string("Literal/") + family).c_str(), LiteralBenchmark, std::string(family))
+            ->Arg(4096)
+            ->Arg(16384)
+            ->Arg(65536)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oNSquared);
     for (const std::string& file : files)
         if (g_cases.count(file))
             benchmark::RegisterBenchmark(("Literal/" + file).c_str(), LiteralBenchmark, file)
-                ->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+                ->Arg(0)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     for (const char* family : families)
-        benchmark::RegisterBenchmark((std::string("Meshopt/") + family).c_str(), MeshoptBenchmark,
-                                     std::string(family))
-            ->Arg(4096)->Arg(16384)->Arg(65536)
+        benchmark::RegisterBenchmark((std::string("Meshopt/") + family).c_str(), MeshoptBenchmark, std::string(family))
+            ->Arg(4096)
+            ->Arg(16384)
+            ->Arg(65536)
             ->Unit(benchmark::kMillisecond);
     for (const std::string& key : files)
         if (g_cases.count(key))
             benchmark::RegisterBenchmark(("Meshopt/" + key).c_str(), MeshoptBenchmark, key)
-                ->Arg(0)->Unit(benchmark::kMillisecond);
+                ->Arg(0)
+                ->Unit(benchmark::kMillisecond);
     for (const std::string& key : hubs)
         benchmark::RegisterBenchmark(("Meshopt/" + key).c_str(), MeshoptBenchmark, key)
-            ->Arg(0)->Unit(benchmark::kMillisecond);
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond);
     for (const char* family : families)
-        benchmark::RegisterBenchmark((std::string("Library/") + family).c_str(), LibraryBenchmark,
-                                     std::string(family))
-            ->Arg(4096)->Arg(16384)->Arg(65536)
+        benchmark::RegisterBenchmark((std::string("Library/") + family).c_str(), LibraryBenchmark, std::string(family))
+            ->Arg(4096)
+            ->Arg(16384)
+            ->Arg(65536)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oNLogN);
     for (const std::string& file : files)
         if (g_cases.count(file))
             benchmark::RegisterBenchmark(("Library/" + file).c_str(), LibraryBenchmark, file)
-                ->Arg(0)->Unit(benchmark::kMillisecond);
+                ->Arg(0)
+                ->Unit(benchmark::kMillisecond);
     for (const std::string& key : hubs)
         benchmark::RegisterBenchmark(("Library/" + key).c_str(), LibraryBenchmark, key)
-            ->Arg(0)->Unit(benchmark::kMillisecond);
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,12 +3,12 @@
 #pragma once
 
 struct Direction {
-  double x, y, z;
+    double x, y, z;
 };
 
 struct DirectionSet {
-  const Direction* directions;
-  int count;
+    const Direction* directions;
+    int count;
 };
 
 // quality 1 or 2 and fullSphere 0 or not; an empty set for any other quality.

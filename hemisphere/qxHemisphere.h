@@ -28,15 +28,14 @@
 extern "C" {
 #endif
 
-typedef void(QX_HEMISPHERE_CALL* HemisphereCallback)(float x, float y, float z, float weight,
-                                                      uintptr_t userData);
+typedef void(QX_HEMISPHERE_CALL* HemisphereCallback)(float x, float y, float z, float weight, uintptr_t userData);
 
 #if !defined(_WIN32)
 __attribute__((visibility("default")))
 #endif
-void QX_HEMISPHERE_CALL qxHemisphereBuild(int32_t quality, int32_t fullSphere, float aboveWeight,
-                                          float totalWeight, HemisphereCallback callback,
-                                          uintptr_t userData);
+void QX_HEMISPHERE_CALL
+qxHemisphereBuild(int32_t quality, int32_t fullSphere, float aboveWeight, float totalWeight,
+                  HemisphereCallback callback, uintptr_t userData);
 
 #ifdef __cplusplus
 }

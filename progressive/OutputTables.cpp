@@ -28,8 +28,7 @@ bool IsDegenerate(uint32_t a, uint32_t b, uint32_t c)
 }
 
 // The step that first leaves triangle (a, b, c) degenerate; n - 1 for one that already is.
-uint32_t DegenerationStep(uint32_t a, uint32_t b, uint32_t c, const int32_t* parent_map,
-                          uint32_t vertex_count)
+uint32_t DegenerationStep(uint32_t a, uint32_t b, uint32_t c, const int32_t* parent_map, uint32_t vertex_count)
 {
     if (IsDegenerate(a, b, c))
         return vertex_count - 1;
@@ -50,10 +49,9 @@ uint32_t DegenerationStep(uint32_t a, uint32_t b, uint32_t c, const int32_t* par
 
 }  // namespace
 
-int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count,
-                          const int32_t* parent_map, uint32_t vertex_count, uint32_t min_vertices,
-                          OutputScratch& scratch, uint16_t* buffer, std::vector<Vsplit>& splits,
-                          std::vector<uint16_t>& fixes)
+int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, const int32_t* parent_map,
+                          uint32_t vertex_count, uint32_t min_vertices, OutputScratch& scratch, uint16_t* buffer,
+                          std::vector<Vsplit>& splits, std::vector<uint16_t>& fixes)
 {
     assert(index_count % 3 == 0 && index_count <= 65536);
     assert(vertex_count >= 1 && parent_map[0] == 0);

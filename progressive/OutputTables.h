@@ -22,7 +22,6 @@ struct OutputScratch {
 // On success writes index_count entries to `buffer`, fills `splits` and `fixes` and returns
 // the length of the coarsest level's index range. Returns -1, leaving `buffer` unwritten,
 // when a split would need more than 255 new triangles or fix entries.
-int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count,
-                          const int32_t* parent_map, uint32_t vertex_count, uint32_t min_vertices,
-                          OutputScratch& scratch, uint16_t* buffer, std::vector<Vsplit>& splits,
-                          std::vector<uint16_t>& fixes);
+int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, const int32_t* parent_map,
+                          uint32_t vertex_count, uint32_t min_vertices, OutputScratch& scratch, uint16_t* buffer,
+                          std::vector<Vsplit>& splits, std::vector<uint16_t>& fixes);

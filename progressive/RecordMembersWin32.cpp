@@ -34,5 +34,4 @@ QX_THISCALL PM_Result* PM_Result_Assign(PM_Result* self, const PM_Result* other)
     *self = *other;
     return self;
 }
-
 }

@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr uint32_t kMaxPairs = 16;       // texture pairs a vertex holds
-constexpr uint32_t kMaxVertices = 65536; // vertex numbers are 16-bit
-constexpr uint32_t kMaxIndices = 65536;  // fix positions are 16-bit
+constexpr uint32_t kMaxPairs = 16;        // texture pairs a vertex holds
+constexpr uint32_t kMaxVertices = 65536;  // vertex numbers are 16-bit
+constexpr uint32_t kMaxIndices = 65536;   // fix positions are 16-bit
 constexpr uint32_t kMinIndices = 96;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kVertexBlock = 4096;
@@ -125,9 +125,9 @@ struct ListPool {
 // Library-global state: one mesh, one caller at a time.
 Parameters g_params = {};
 std::vector<std::unique_ptr<Vertex[]>> g_vertex_blocks;
-std::vector<Vertex*> vertices;     // creation order
-bool g_unconvertible = false;      // a vertex broke the numbering or the vertex limit
-std::vector<Triangle> triangles;   // creation order; a removed triangle stays, unlisted
+std::vector<Vertex*> vertices;    // creation order
+bool g_unconvertible = false;     // a vertex broke the numbering or the vertex limit
+std::vector<Triangle> triangles;  // creation order; a removed triangle stays, unlisted
 std::vector<uint16_t> permutation;
 std::vector<Vsplit> splits;
 std::vector<uint16_t> fixes;
@@ -143,8 +143,8 @@ ListPool g_faces;
 // What a move's cost reads of a vertex, together: position, then the pairs that the texture
 // term selects (only those).
 std::vector<float> g_cost_data;
-uint32_t g_pair_count = 0;         // selected pairs per vertex
-uint32_t g_cost_stride = 3;        // floats per vertex in g_cost_data
+uint32_t g_pair_count = 0;   // selected pairs per vertex
+uint32_t g_cost_stride = 3;  // floats per vertex in g_cost_data
 // Scratch of ComputeVertexCollapse, which prices all moves of one vertex u at once: u's
 // triangles gathered, their face terms between every two of them (when there are at most
 // kTermTableSide), and u's triangles grouped by the neighbour they are a side for.
@@ -162,17 +162,17 @@ std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangl
 std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two sides
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
-std::vector<uint32_t> g_sides;           // triangles of u by position, grouped by neighbour
+std::vector<uint32_t> g_sides;  // triangles of u by position, grouped by neighbour
 // A vertex with more triangles than the table holds prices its moves over the distinct
 // values of its normals: the curvature is a maximum of minima of face terms, and equal
 // normals give equal terms, so a normal met twice changes nothing. A flat fan has one
 // normal however many triangles it has; a dense soup has a few per corner set.
-std::vector<uint32_t> g_normal_id;       // per triangle of u: its normal's distinct number
-std::vector<WideNormal> g_distinct;      // the distinct normals of u, widened
-std::vector<uint32_t> g_distinct_face;   // a triangle with that normal
-std::vector<uint32_t> g_normal_hash;     // open addressing: distinct number + 1, or 0
-std::vector<uint32_t> g_normal_stamp;    // per distinct number: the move that last listed it
-std::vector<uint32_t> g_side_ids;        // distinct numbers of one move's sides
+std::vector<uint32_t> g_normal_id;      // per triangle of u: its normal's distinct number
+std::vector<WideNormal> g_distinct;     // the distinct normals of u, widened
+std::vector<uint32_t> g_distinct_face;  // a triangle with that normal
+std::vector<uint32_t> g_normal_hash;    // open addressing: distinct number + 1, or 0
+std::vector<uint32_t> g_normal_stamp;   // per distinct number: the move that last listed it
+std::vector<uint32_t> g_side_ids;       // distinct numbers of one move's sides
 uint32_t g_stamp = 0;
 std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
@@ -189,21 +189,21 @@ std::vector<Change> g_changes;
 std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<WideNormal> g_found_normals;  // and of triangles it gained
 std::vector<uint32_t> g_found_triangles;
-std::vector<double> g_move_cost;          // per neighbour slot: the move's cost
-std::vector<uint8_t> g_pending;           // per neighbour slot: not priced yet
-std::vector<double> g_later_least;        // per neighbour slot: least known cost after it
-std::vector<double> g_lower;              // per neighbour slot: a lower bound of its cost
-std::vector<float> g_bounds;              // and of its curvature
-std::vector<uint8_t> g_changed_sides;     // per neighbour slot: a side of that move changed
-std::vector<uint8_t> g_priced_many;       // per vertex: last priced by PriceManyFaceMoves
-bool g_record_changes = false;            // the collapse under way keeps g_changes
+std::vector<double> g_move_cost;        // per neighbour slot: the move's cost
+std::vector<uint8_t> g_pending;         // per neighbour slot: not priced yet
+std::vector<double> g_later_least;      // per neighbour slot: least known cost after it
+std::vector<double> g_lower;            // per neighbour slot: a lower bound of its cost
+std::vector<float> g_bounds;            // and of its curvature
+std::vector<uint8_t> g_changed_sides;   // per neighbour slot: a side of that move changed
+std::vector<uint8_t> g_priced_many;     // per vertex: last priced by PriceManyFaceMoves
+bool g_record_changes = false;          // the collapse under way keeps g_changes
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
     float cost;  // the vertex's stored cost, as g_cost holds it
     uint32_t vertex;
 };
-std::vector<HeapEntry> g_heap;     // vertices by (cost, creation position)
-std::vector<uint32_t> g_heap_slot; // position of each vertex in g_heap
+std::vector<HeapEntry> g_heap;      // vertices by (cost, creation position)
+std::vector<uint32_t> g_heap_slot;  // position of each vertex in g_heap
 std::vector<int32_t> g_vertex_permutation;
 std::vector<int32_t> g_parent_map;
 std::vector<uint16_t> g_renumbered;
@@ -214,8 +214,7 @@ OutputScratch g_output_scratch;
 // when a collapse gives a vertex more triangles than any before, by doubling, so regular
 // meshes never hold more than their largest vertex needs and a hub's collapses allocate a
 // few times at most.
-template <typename T>
-void Reserve(std::vector<T>& scratch, size_t size)
+template <typename T> void Reserve(std::vector<T>& scratch, size_t size)
 {
     if (scratch.size() < size)
         scratch.resize(std::max(size, 2 * scratch.size()));
@@ -225,14 +224,12 @@ void Reserve(std::vector<T>& scratch, size_t size)
 
 Vector3f Difference(const Vector3f& a, const Vector3f& b)
 {
-    return {(float)((double)a.x - (double)b.x), (float)((double)a.y - (double)b.y),
-            (float)((double)a.z - (double)b.z)};
+    return {(float)((double)a.x - (double)b.x), (float)((double)a.y - (double)b.y), (float)((double)a.z - (double)b.z)};
 }
 
 Vector3f Cross(const Vector3f& a, const Vector3f& b)
 {
-    return {(float)((double)a.y * b.z - (double)a.z * b.y),
-            (float)((double)a.z * b.x - (double)a.x * b.z),
+    return {(float)((double)a.y * b.z - (double)a.z * b.y), (float)((double)a.z * b.x - (double)a.x * b.z),
             (float)((double)a.x * b.y - (double)a.y * b.x)};
 }
 
@@ -266,8 +263,7 @@ void ResizePool(ListPool& pool, size_t room)
         pool.payload.resize(room);
 }
 
-void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity,
-               bool with_payload)
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload)
 {
     uint64_t total = 0;
     for (uint32_t v = 0; v < vertex_count; ++v)
@@ -663,8 +659,7 @@ uint32_t NormalSlot(const Vector3f& normal)
 {
     uint32_t bits[3];
     std::memcpy(bits, &normal, sizeof bits);
-    return (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) &
-           (g_normal_table_size - 1);
+    return (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) & (g_normal_table_size - 1);
 }
 
 // Whether one of u's triangles, as last grouped, has exactly this normal.
@@ -714,8 +709,7 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
-float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count,
-                        float start, uint32_t& witness)
+float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count, float start, uint32_t& witness)
 {
     if (++g_stamp == 0) {
         std::fill_n(g_normal_stamp.data(), distinct, 0u);
@@ -831,9 +825,8 @@ void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 // positions of those on the edge u-v, in u's face order, and the face terms are in
 // g_face_terms when `table` is set. `terms` caches the first and last factor and keeps the
 // curvature; `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
-double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                    uint32_t face_count, const uint32_t* sides, uint32_t side_count, bool table,
-                    bool finite)
+double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
+                    const uint32_t* sides, uint32_t side_count, bool table, bool finite)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -889,9 +882,8 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // before it. The curvature is a maximum over u's triangles (and the floor), so a triangle
 // gained raises it to its own term at most, and one lost changes it only when its term was
 // the maximum: then, and without `changes`, it is priced afresh over the distinct normals.
-double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                    const uint32_t* sides, uint32_t side_count, uint32_t distinct,
-                    const NormalChanges* changes)
+double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint32_t* sides,
+                    uint32_t side_count, uint32_t distinct, const NormalChanges* changes)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -936,22 +928,19 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // and the best of the three is remembered for the next bound.
 double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
-    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
-          std::isfinite(terms.length)))
+    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) && std::isfinite(terms.length)))
         return -INFINITY;
     const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
     return std::isnan(cost) ? -INFINITY : cost;
 }
 
-double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms,
-                 const uint32_t* sides, uint32_t side_count, uint32_t distinct, uint32_t slot,
-                 float& bound)
+double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint32_t* sides,
+                 uint32_t side_count, uint32_t distinct, uint32_t slot, float& bound)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
     bound = kCurvatureFloor;
-    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
-          std::isfinite(terms.length)))
+    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) && std::isfinite(terms.length)))
         return -INFINITY;
     float curvature = kCurvatureFloor;
     const uint32_t probes[3] = {terms.witness, g_distinct_face[(slot * 2654435761u) % distinct],
@@ -990,10 +979,7 @@ struct GatheredVertex {
     const uint32_t* sides;
     bool crowded;
 
-    const uint32_t* SidesOf(uint32_t slot) const
-    {
-        return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot];
-    }
+    const uint32_t* SidesOf(uint32_t slot) const { return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot]; }
 };
 
 // The moves of a vertex with more triangles than the table, all with finite normals: over
@@ -1017,8 +1003,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
     // the target, or a hub lost the normal every move's curvature stands on), pricing every
     // move afresh is no dearer.
-    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(),
-                                    g_found_triangles.data(), 0};
+    NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), g_found_triangles.data(), 0};
     // The kept curvatures are this path's own: after a pricing by the table they are stale.
     bool use_changes = after_collapse && g_priced_many[u] && g_record_changes;
     g_priced_many[u] = 1;
@@ -1027,8 +1012,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
         for (const Change& change : g_changes) {
             const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
-            const bool has = !change.removed &&
-                             (change.after[0] == u || change.after[1] == u || change.after[2] == u);
+            const bool has = !change.removed && (change.after[0] == u || change.after[1] == u || change.after[2] == u);
             if (!had && !has)
                 continue;
             for (uint32_t k = 0; k < 6; ++k) {
@@ -1039,8 +1023,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                 if (slot < neighbour_count && neighbours[slot] == corner)
                     changed_sides[slot] = 1;
             }
-            if (had && has &&
-                std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
+            if (had && has && std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
                 continue;  // a moved corner that left the normal as it was
             // A normal that another of u's triangles still has leaves the maximum as it was.
             if (had && !HasGroupedNormal(change.before_normal)) {
@@ -1066,15 +1049,13 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     double* move_cost = g_move_cost.data();
     uint8_t* pending = g_pending.data();
     for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const bool incremental =
-            use_changes && !changed_sides[i] && move_terms[i].curvature > 0.0f;
+        const bool incremental = use_changes && !changed_sides[i] && move_terms[i].curvature > 0.0f;
         pending[i] = bounded && !incremental;
         if (pending[i])
             continue;
         const uint32_t* its_sides = g.SidesOf(i);
-        move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i],
-                                    its_sides, g.side_count[i], distinct,
-                                    incremental ? &normal_changes : nullptr);
+        move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides, g.side_count[i],
+                                    distinct, incremental ? &normal_changes : nullptr);
     }
     // The waiting move with the least lower bound is priced at once: its cost is usually
     // close to the vertex's cheapest, so that the scan can skip most of the others.
@@ -1088,21 +1069,19 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             // A skipped move keeps its curvature's bound (negated); the bound holds while
             // the move's sides stay and u loses no normal value (gains only raise it).
             MoveTerms& terms = move_terms[i];
-            if (use_changes && !changed_sides[i] && terms.curvature < 0.0f &&
-                normal_changes.lost_count == 0) {
+            if (use_changes && !changed_sides[i] && terms.curvature < 0.0f && normal_changes.lost_count == 0) {
                 bounds[i] = -terms.curvature;
                 lower[i] = BoundOf(u_border, u_locked, neighbours[i], terms, bounds[i]);
             } else {
-                lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, terms, g.SidesOf(i),
-                                     g.side_count[i], distinct, i, bounds[i]);
+                lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, terms, g.SidesOf(i), g.side_count[i],
+                                     distinct, i, bounds[i]);
             }
             if (first == kNone || lower[i] < lower[first])
                 first = i;
         }
         if (first != kNone) {
-            move_cost[first] = ManyFaceCost(u, neighbours[first], u_border, u_locked,
-                                            move_terms[first], g.SidesOf(first),
-                                            g.side_count[first], distinct, nullptr);
+            move_cost[first] = ManyFaceCost(u, neighbours[first], u_border, u_locked, move_terms[first],
+                                            g.SidesOf(first), g.side_count[first], distinct, nullptr);
             pending[first] = 0;
         }
     }
@@ -1130,8 +1109,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                 skipped = true;
                 continue;
             }
-            move_cost[i] = ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides,
-                                        g.side_count[i], distinct, nullptr);
+            move_cost[i] =
+                ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct, nullptr);
             pending[i] = 0;
         }
         const double k = move_cost[i];
@@ -1151,8 +1130,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             if (pending[i]) {
                 const uint32_t* its_sides = g.SidesOf(i);
-                move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i],
-                                            its_sides, g.side_count[i], distinct, nullptr);
+                move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides,
+                                            g.side_count[i], distinct, nullptr);
             }
             const double k = move_cost[i];
             if (k < (double)cost) {
@@ -1229,8 +1208,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         }
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
         // Finite components (at most 1 in size) give finite dot products and face terms.
-        finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) &&
-                  std::isfinite(tri.normal.z);
+        finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) && std::isfinite(tri.normal.z);
     }
     const bool crowded = most_sides > 2;
     if (crowded) {
@@ -1250,8 +1228,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // so row j of the table serves as column j.
     const bool table = finite && face_count <= kTermTableSide;
     if (finite && !table) {
-        const GatheredVertex gathered = {u, neighbours, neighbour_count, faces, face_count,
-                                         side_count, side_pair, side_start, sides, crowded};
+        const GatheredVertex gathered = {u,          neighbours, neighbour_count, faces, face_count,
+                                         side_count, side_pair,  side_start,      sides, crowded};
         PriceManyFaceMoves(gathered, after_collapse);
         return;
     }
@@ -1276,8 +1254,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             const uint32_t n = neighbours[i];
             const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-            const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count,
-                                          its_sides, side_count[i], table, finite);
+            const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
+                                          table, finite);
             if (k < (double)cost) {
                 cost = (float)k;
                 target = n;
@@ -1417,9 +1395,12 @@ void CollapseVertex(uint32_t u, uint32_t v)
         if (HasCorner(t, v)) {
             const Triangle& tri = triangles[t];
             if (g_record_changes)
-                g_changes.push_back({t, {tri.corners[0], tri.corners[1], tri.corners[2]},
+                g_changes.push_back({t,
                                      {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                     tri.normal, tri.normal, true});
+                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
+                                     tri.normal,
+                                     tri.normal,
+                                     true});
             RemoveTriangle(t, u, i);
         }
     }
@@ -1575,9 +1556,9 @@ void EmptyMesh()
 
 extern "C" {
 
-PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count,
-                            float uv_power, float length_power, float curvature_power,
-                            float border_angle, float border_tolerance, float max_keep_ratio)
+PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power,
+                            float length_power, float curvature_power, float border_angle, float border_tolerance,
+                            float max_keep_ratio)
 {
     g_params.uv_count = std::min(uv_count, kMaxPairs);
     g_params.uv_mask = uv_mask;
@@ -1655,9 +1636,8 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
 
     // Built aside and copied out only on success, so a refusal leaves the caller's buffer.
     g_buffer.resize(used);
-    const int32_t coarsest = BuildOutputTables(g_renumbered.data(), used, g_parent_map.data(),
-                                               vertex_count, min_vertices, g_output_scratch,
-                                               g_buffer.data(), splits, fixes);
+    const int32_t coarsest = BuildOutputTables(g_renumbered.data(), used, g_parent_map.data(), vertex_count,
+                                               min_vertices, g_output_scratch, g_buffer.data(), splits, fixes);
     EmptyMesh();
     if (coarsest < 0) {
         permutation.clear();
@@ -1675,8 +1655,7 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
     result->fix_count = (int32_t)fixes.size();
     // A count of 2^31 or more does not fit the signed field, where it would read as a
     // negative number of vertices; the coarsest level then holds every vertex.
-    result->min_vertices = min_vertices > (uint32_t)INT32_MAX ? (int32_t)vertex_count
-                                                               : (int32_t)min_vertices;
+    result->min_vertices = min_vertices > (uint32_t)INT32_MAX ? (int32_t)vertex_count : (int32_t)min_vertices;
     return coarsest;
 }
 

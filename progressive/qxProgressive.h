@@ -18,19 +18,19 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(QX_PROGRESSIVE_BUILD)
-#    define PM_API __declspec(dllexport)
-#  else
-#    define PM_API __declspec(dllimport)
-#  endif
-#  define PM_CALL __cdecl
+#if defined(QX_PROGRESSIVE_BUILD)
+#define PM_API __declspec(dllexport)
 #else
-#  define PM_API __attribute__((visibility("default")))
-#  define PM_CALL
+#define PM_API __declspec(dllimport)
+#endif
+#define PM_CALL __cdecl
+#else
+#define PM_API __attribute__((visibility("default")))
+#define PM_CALL
 #endif
 
 #ifdef __cplusplus
-#  include <cmath>
+#include <cmath>
 #endif
 
 /* The records are plain structures. In C++ their copy assignment (the implicit one) copies
@@ -66,9 +66,9 @@ typedef struct PM_Result {
     int32_t permutation_count; /* number of vertices */
     Vsplit* splits;
     int32_t split_count;
-    uint16_t* fixes;           /* index-buffer positions that the splits rewrite, split by split */
+    uint16_t* fixes; /* index-buffer positions that the splits rewrite, split by split */
     int32_t fix_count;
-    int32_t min_vertices;      /* vertex count of the coarsest level */
+    int32_t min_vertices; /* vertex count of the coarsest level */
 } PM_Result;
 
 #ifdef __cplusplus
@@ -77,9 +77,9 @@ extern "C" {
 
 /* Stores the parameters and forgets every vertex made so far. Nothing is validated, except
  * that uv_count above 16 is taken as 16 (a vertex holds 16 pairs). */
-PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count,
-                            float uv_power, float length_power, float curvature_power,
-                            float border_angle, float border_tolerance, float max_keep_ratio);
+PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power,
+                            float length_power, float curvature_power, float border_angle, float border_tolerance,
+                            float max_keep_ratio);
 
 /* Makes the vertex at the next creation position and returns an opaque handle to it. `uv`
  * holds uv_count pairs and is not read when uv_count is 0 (a null `uv` reads as zero pairs).

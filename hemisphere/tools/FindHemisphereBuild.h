@@ -11,15 +11,16 @@
 using HemisphereBuildFunction = void(QX_HEMISPHERE_CALL*)(int32_t, int32_t, float, float, HemisphereCallback,
                                                           uintptr_t);
 
-inline HemisphereBuildFunction FindHemisphereBuild() {
+inline HemisphereBuildFunction FindHemisphereBuild()
+{
 #if defined(_WIN32)
-  static HemisphereBuildFunction build = [] {
-    HMODULE dll = LoadLibraryA("qxHemisphere.dll");
-    FARPROC entry = dll ? GetProcAddress(dll, "_qxHemisphereBuild@24") : nullptr;
-    return reinterpret_cast<HemisphereBuildFunction>(reinterpret_cast<void*>(entry));
-  }();
-  return build;
+    static HemisphereBuildFunction build = [] {
+        HMODULE dll = LoadLibraryA("qxHemisphere.dll");
+        FARPROC entry = dll ? GetProcAddress(dll, "_qxHemisphereBuild@24") : nullptr;
+        return reinterpret_cast<HemisphereBuildFunction>(reinterpret_cast<void*>(entry));
+    }();
+    return build;
 #else
-  return &qxHemisphereBuild;
+    return &qxHemisphereBuild;
 #endif
 }

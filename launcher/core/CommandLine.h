@@ -15,15 +15,15 @@ constexpr size_t MAX_NAME_ARGUMENT = 32;   // bytes of the player name on the li
 
 // What the server page gathers for the server form.
 struct ServerLaunchSettings {
-  std::string mapName;     // at most 1023 bytes, as the map list holds it
-  int gameType = 1;        // 1, 2 or 3
-  int fragLimit = 0;       // 0: no frag limit
-  int timeLimit = 0;       // minutes; 0: no time limit
-  int friendlyFire = 100;  // percent, 0..200
-  int artefactCount = 0;   // the chosen entry's number, -1 when none; used for game type 3 only
-  int artefactDelay = 0;   // seconds; game type 3 only
-  int artefactStay = 0;    // minutes; game type 3 only
-  bool dedicated = false;
+    std::string mapName;     // at most 1023 bytes, as the map list holds it
+    int gameType = 1;        // 1, 2 or 3
+    int fragLimit = 0;       // 0: no frag limit
+    int timeLimit = 0;       // minutes; 0: no time limit
+    int friendlyFire = 100;  // percent, 0..200
+    int artefactCount = 0;   // the chosen entry's number, -1 when none; used for game type 3 only
+    int artefactDelay = 0;   // seconds; game type 3 only
+    int artefactStay = 0;    // minutes; game type 3 only
+    bool dedicated = false;
 };
 
 // "/name=" with the first 32 bytes of the player name, cut back to a whole character of the
@@ -31,14 +31,12 @@ struct ServerLaunchSettings {
 std::string NameArgument(const std::string& playerName);
 
 // "qx_3da.exe %s%s %s -external -start Server(%s/%s%s%s%s%s) client(localhost%s)"
-std::string ComposeServerCommandLine(const ServerLaunchSettings& settings,
-                                     const LauncherOptions& options);
+std::string ComposeServerCommandLine(const ServerLaunchSettings& settings, const LauncherOptions& options);
 
 // "qx_3da.exe %s %s -external -start Server(%s/deathmatch) client(%s%s)"
 // level and hostName come from a server's answer on the network. A text that could add an
 // argument or an option piece to the line (IsSafeServerText) refuses the whole line.
-std::string ComposeClientCommandLine(const char* level, const char* hostName,
-                                     const LauncherOptions& options);
+std::string ComposeClientCommandLine(const char* level, const char* hostName, const LauncherOptions& options);
 
 // True when a text received from a server can stand inside Server(...) or client(...)
 // without changing the line's structure. Refused are exactly these bytes:

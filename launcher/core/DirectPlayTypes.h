@@ -40,20 +40,26 @@ typedef char16_t DPWCHAR;
 #define DPW_TEXT(s) u##s
 
 struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
 };
 
 // All 16 bytes, as IsEqualGUID compares them.
-inline bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return true;
 }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !(a == b);
+}
 
 typedef int32_t HRESULT;  // negative means failure
 #endif
@@ -64,38 +70,38 @@ constexpr HRESULT DPNERR_INVALIDPOINTER = static_cast<HRESULT>(0x80004003u);
 constexpr HRESULT DPNERR_BUFFERTOOSMALL = static_cast<HRESULT>(0x80158100u);
 
 struct DPN_APPLICATION_DESC {
-  uint32_t dwSize;
-  uint32_t dwFlags;
-  GUID guidInstance;
-  GUID guidApplication;
-  uint32_t dwMaxPlayers;
-  uint32_t dwCurrentPlayers;
-  DPWCHAR* pwszSessionName;
-  DPWCHAR* pwszPassword;
-  void* pvReservedData;
-  uint32_t dwReservedDataSize;
-  void* pvApplicationReservedData;
-  uint32_t dwApplicationReservedDataSize;
+    uint32_t dwSize;
+    uint32_t dwFlags;
+    GUID guidInstance;
+    GUID guidApplication;
+    uint32_t dwMaxPlayers;
+    uint32_t dwCurrentPlayers;
+    DPWCHAR* pwszSessionName;
+    DPWCHAR* pwszPassword;
+    void* pvReservedData;
+    uint32_t dwReservedDataSize;
+    void* pvApplicationReservedData;
+    uint32_t dwApplicationReservedDataSize;
 };
 
 // A DirectPlay address: a service provider plus key/value components, readable as a URL
 // ("x-directplay:/provider=...;hostname=...;port=..."). Reference counted; Release of the
 // last reference destroys it.
 class IDirectPlay8Address {
- public:
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
-  // A new address with the same content and a reference count of one.
-  virtual HRESULT Duplicate(IDirectPlay8Address** ppdpaNewAddress) = 0;
-  // Writes the URL with its NUL into pszURL. *pdwNumChars is the buffer size in characters on
-  // entry and the needed size (NUL included) on return; DPNERR_BUFFERTOOSMALL when it did not fit.
-  virtual HRESULT GetURLA(char* pszURL, uint32_t* pdwNumChars) = 0;
-  virtual HRESULT SetSP(const GUID* pguidSP) = 0;
-  virtual HRESULT AddComponent(const DPWCHAR* pwszName, const void* lpvData, uint32_t dwDataSize,
-                               uint32_t dwDataType) = 0;
+public:
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+    // A new address with the same content and a reference count of one.
+    virtual HRESULT Duplicate(IDirectPlay8Address** ppdpaNewAddress) = 0;
+    // Writes the URL with its NUL into pszURL. *pdwNumChars is the buffer size in characters on
+    // entry and the needed size (NUL included) on return; DPNERR_BUFFERTOOSMALL when it did not fit.
+    virtual HRESULT GetURLA(char* pszURL, uint32_t* pdwNumChars) = 0;
+    virtual HRESULT SetSP(const GUID* pguidSP) = 0;
+    virtual HRESULT AddComponent(const DPWCHAR* pwszName, const void* lpvData, uint32_t dwDataSize,
+                                 uint32_t dwDataType) = 0;
 
- protected:
-  virtual ~IDirectPlay8Address() = default;  // destroyed through Release only
+protected:
+    virtual ~IDirectPlay8Address() = default;  // destroyed through Release only
 };
 
 constexpr uint32_t DPNA_DATATYPE_STRING = 0x00000001;

@@ -8,14 +8,16 @@ constexpr int GAME_TYPE_ARTEFACTHUNT = 3;
 constexpr int GAME_TYPE_COUNT = 3;  // the playable types, 1 to 3
 
 // Indexed by the game type number; "END_LIST" closes the table and is never matched.
-inline constexpr const char* GAME_TYPE_NAMES[] = {"UNKNOWN", "Deathmatch", "TeamDeathmatch",
-                                                  "ArtefactHunt", "END_LIST"};
+inline constexpr const char* GAME_TYPE_NAMES[] = {"UNKNOWN", "Deathmatch", "TeamDeathmatch", "ArtefactHunt",
+                                                  "END_LIST"};
 
-inline bool IsPlayableGameType(int gameType) {
-  return gameType >= GAME_TYPE_DEATHMATCH && gameType <= GAME_TYPE_ARTEFACTHUNT;
+inline bool IsPlayableGameType(int gameType)
+{
+    return gameType >= GAME_TYPE_DEATHMATCH && gameType <= GAME_TYPE_ARTEFACTHUNT;
 }
 
 // "Deathmatch", "TeamDeathmatch" or "ArtefactHunt"; "UNKNOWN" for any other number.
-inline const char* GameTypeName(int gameType) {
-  return IsPlayableGameType(gameType) ? GAME_TYPE_NAMES[gameType] : GAME_TYPE_NAMES[0];
+inline const char* GameTypeName(int gameType)
+{
+    return IsPlayableGameType(gameType) ? GAME_TYPE_NAMES[gameType] : GAME_TYPE_NAMES[0];
 }

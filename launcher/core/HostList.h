@@ -15,28 +15,28 @@ constexpr size_t HOST_TEXT_SIZE = 128;  // szLevel, szHostName: 127 bytes and a 
 
 // One server found, held by value. A new record starts with every byte zero.
 struct HostRecord {
-  // As received, with pwszSessionName, pwszPassword and pvReservedData null and
-  // dwReservedDataSize 0. pvApplicationReservedData still points into the answer and must
-  // never be read once AddHostResponse has returned.
-  DPN_APPLICATION_DESC appDesc;
-  IDirectPlay8Address* pAddress;  // owned duplicate of the responder's address, may be null
-  char szLevel[HOST_TEXT_SIZE];     // the session name in the narrow code page; "" if none
-  // The reverse DNS name cut at LocalDomainSuffix, or the dotted IPv4 address when the lookup
-  // gave no name, failed, ran past its deadline or gave a name that does not fit; "" only when
-  // the answer's address names no IPv4 address.
-  char szHostName[HOST_TEXT_SIZE];
-  int32_t nGameType;                // 1..3, 0 when the answer names none of them
-  int32_t nPlayers;                 // dwCurrentPlayers - 1
+    // As received, with pwszSessionName, pwszPassword and pvReservedData null and
+    // dwReservedDataSize 0. pvApplicationReservedData still points into the answer and must
+    // never be read once AddHostResponse has returned.
+    DPN_APPLICATION_DESC appDesc;
+    IDirectPlay8Address* pAddress;  // owned duplicate of the responder's address, may be null
+    char szLevel[HOST_TEXT_SIZE];   // the session name in the narrow code page; "" if none
+    // The reverse DNS name cut at LocalDomainSuffix, or the dotted IPv4 address when the lookup
+    // gave no name, failed, ran past its deadline or gave a name that does not fit; "" only when
+    // the answer's address names no IPv4 address.
+    char szHostName[HOST_TEXT_SIZE];
+    int32_t nGameType;  // 1..3, 0 when the answer names none of them
+    int32_t nPlayers;   // dwCurrentPlayers - 1
 };
 
 // The content of one enumeration answer. Nothing of it is kept after AddHostResponse returns
 // except the duplicate of the address.
 struct HostResponse {
-  DPN_APPLICATION_DESC appDesc;           // the received description's fixed fields
-  const DPWCHAR* pwszSessionName;         // null when the answer carries none
-  const void* pvApplicationReservedData;  // null when the answer carries none
-  uint32_t dwApplicationReservedDataSize;
-  IDirectPlay8Address* pAddressSender;    // duplicated, never kept; may be null
+    DPN_APPLICATION_DESC appDesc;           // the received description's fixed fields
+    const DPWCHAR* pwszSessionName;         // null when the answer carries none
+    const void* pvApplicationReservedData;  // null when the answer carries none
+    uint32_t dwApplicationReservedDataSize;
+    IDirectPlay8Address* pAddressSender;  // duplicated, never kept; may be null
 };
 
 // Reverse lookup of an IPv4 address (address[0] is the first byte of the dotted form).

@@ -14,17 +14,17 @@
 
 // Made when the program starts, before any window exists, and deleted when it ends.
 class HostListLock {
- public:
-  HostListLock() { InitializeCriticalSection(&m_section); }
-  ~HostListLock() { DeleteCriticalSection(&m_section); }
-  HostListLock(const HostListLock&) = delete;
-  HostListLock& operator=(const HostListLock&) = delete;
+public:
+    HostListLock() { InitializeCriticalSection(&m_section); }
+    ~HostListLock() { DeleteCriticalSection(&m_section); }
+    HostListLock(const HostListLock&) = delete;
+    HostListLock& operator=(const HostListLock&) = delete;
 
-  void lock() { EnterCriticalSection(&m_section); }
-  void unlock() { LeaveCriticalSection(&m_section); }
+    void lock() { EnterCriticalSection(&m_section); }
+    void unlock() { LeaveCriticalSection(&m_section); }
 
- private:
-  CRITICAL_SECTION m_section;
+private:
+    CRITICAL_SECTION m_section;
 };
 #else
 #include <mutex>

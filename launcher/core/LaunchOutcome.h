@@ -4,8 +4,8 @@
 #pragma once
 
 enum class LaunchOutcome {
-  Started,           // the line went to StartEngine
-  NothingToStart,    // no map or no server row is selected
-  UnsafeServerText,  // the server's level or host name could change the line (IsSafeServerText)
-  LineTooLong,       // the line would hold more than MAX_COMMAND_LINE characters
+    Started,           // the line went to StartEngine
+    NothingToStart,    // no map or no server row is selected
+    UnsafeServerText,  // the server's level or host name could change the line (IsSafeServerText)
+    LineTooLong,       // the line would hold more than MAX_COMMAND_LINE characters
 };

@@ -4,6 +4,6 @@
 #include <string>
 
 struct LauncherOptions {
-  std::string playerName;      // the whole box; the command line uses at most 32 bytes of it
-  bool dontCatchInput = false;
+    std::string playerName;  // the whole box; the command line uses at most 32 bytes of it
+    bool dontCatchInput = false;
 };

@@ -5,19 +5,19 @@
 
 #include "GameType.h"
 
-constexpr int MAX_MAPS_PER_TYPE = 20;        // further names of one section are dropped
-constexpr size_t MAP_NAME_SIZE = 1024;       // 1023 bytes of name and a NUL
-constexpr size_t MAP_LIST_READ_LIMIT = 1024; // bytes read from the file; the text holds 1023
+constexpr int MAX_MAPS_PER_TYPE = 20;         // further names of one section are dropped
+constexpr size_t MAP_NAME_SIZE = 1024;        // 1023 bytes of name and a NUL
+constexpr size_t MAP_LIST_READ_LIMIT = 1024;  // bytes read from the file; the text holds 1023
 constexpr size_t TOKEN_SIZE = 1024;
 
 // Up to MAX_MAPS_PER_TYPE names for each game type 1 to 3, in file order, kept byte for byte.
 struct MapList {
-  char names[GAME_TYPE_COUNT][MAX_MAPS_PER_TYPE][MAP_NAME_SIZE];
-  int counts[GAME_TYPE_COUNT];
+    char names[GAME_TYPE_COUNT][MAX_MAPS_PER_TYPE][MAP_NAME_SIZE];
+    int counts[GAME_TYPE_COUNT];
 
-  void Clear();
-  int Count(int gameType) const;                     // 0 for numbers outside 1..3
-  const char* Name(int gameType, int index) const;   // null when out of range
+    void Clear();
+    int Count(int gameType) const;                    // 0 for numbers outside 1..3
+    const char* Name(int gameType, int index) const;  // null when out of range
 };
 
 // Reads the next token of the text [*cursor, end) into token (TOKEN_SIZE bytes), skipping

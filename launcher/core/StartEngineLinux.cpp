@@ -120,7 +120,6 @@ void PlatformStartEngine(const char* commandLine)
     // finished engine stays behind as a zombie.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }

@@ -4,8 +4,14 @@
 
 #ifdef _WIN32
 #include <string.h>
-inline int CompareNoCase(const char* a, const char* b) { return _stricmp(a, b); }
+inline int CompareNoCase(const char* a, const char* b)
+{
+    return _stricmp(a, b);
+}
 #else
 #include <strings.h>
-inline int CompareNoCase(const char* a, const char* b) { return strcasecmp(a, b); }
+inline int CompareNoCase(const char* a, const char* b)
+{
+    return strcasecmp(a, b);
+}
 #endif

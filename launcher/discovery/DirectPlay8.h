@@ -17,9 +17,9 @@
 #include <dpaddr.h>
 #include <dplay8.h>
 
-inline HRESULT DirectPlay8Create(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
-                                 REFIID riid, LPVOID* ppv) {
-  return CoCreateInstance(rclsid, pUnkOuter, dwClsContext, riid, ppv);
+inline HRESULT DirectPlay8Create(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv)
+{
+    return CoCreateInstance(rclsid, pUnkOuter, dwClsContext, riid, ppv);
 }
 
 #else
@@ -78,54 +78,51 @@ inline constexpr GUID CLSID_DirectPlay8Address = {
 inline constexpr GUID IID_IDirectPlay8Address = {
     0x83783300, 0x4063, 0x4C8A, {0x9D, 0xB3, 0x82, 0x83, 0x0A, 0x7F, 0xEB, 0x31}};
 
-typedef HRESULT(WINAPI* PFNDPNMESSAGEHANDLER)(PVOID pvUserContext, DWORD dwMessageType,
-                                              PVOID pMessage);
+typedef HRESULT(WINAPI* PFNDPNMESSAGEHANDLER)(PVOID pvUserContext, DWORD dwMessageType, PVOID pMessage);
 
 struct DPN_PLAYER_INFO {
-  DWORD dwSize;
-  DWORD dwInfoFlags;
-  DPWCHAR* pwszName;
-  PVOID pvData;
-  DWORD dwDataSize;
-  DWORD dwPlayerFlags;
+    DWORD dwSize;
+    DWORD dwInfoFlags;
+    DPWCHAR* pwszName;
+    PVOID pvData;
+    DWORD dwDataSize;
+    DWORD dwPlayerFlags;
 };
 
 // One answer to an enumeration. Everything it points to lives only while the handler runs;
 // a handler that keeps an address must AddRef (or Duplicate) it.
 struct DPNMSG_ENUM_HOSTS_RESPONSE {
-  DWORD dwSize;
-  IDirectPlay8Address* pAddressSender;
-  IDirectPlay8Address* pAddressDevice;
-  const DPN_APPLICATION_DESC* pApplicationDescription;
-  PVOID pvResponseData;
-  DWORD dwResponseDataSize;
-  PVOID pvUserContext;
-  DWORD dwRoundTripLatencyMS;
+    DWORD dwSize;
+    IDirectPlay8Address* pAddressSender;
+    IDirectPlay8Address* pAddressDevice;
+    const DPN_APPLICATION_DESC* pApplicationDescription;
+    PVOID pvResponseData;
+    DWORD dwResponseDataSize;
+    PVOID pvUserContext;
+    DWORD dwRoundTripLatencyMS;
 };
 
 class IDirectPlay8Client {
- public:
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
-  virtual HRESULT Initialize(PVOID pvUserContext, PFNDPNMESSAGEHANDLER pfn, DWORD dwFlags) = 0;
-  virtual HRESULT EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc,
-                            IDirectPlay8Address* pAddrHost, IDirectPlay8Address* pDeviceInfo,
-                            PVOID pUserEnumData, DWORD dwUserEnumDataSize, DWORD dwEnumCount,
-                            DWORD dwRetryInterval, DWORD dwTimeOut, PVOID pvUserContext,
-                            DPNHANDLE* pAsyncHandle, DWORD dwFlags) = 0;
-  virtual HRESULT SetClientInfo(const DPN_PLAYER_INFO* pdpnPlayerInfo, PVOID pvAsyncContext,
-                                DPNHANDLE* pAsyncHandle, DWORD dwFlags) = 0;
-  virtual HRESULT Close(DWORD dwFlags) = 0;
+public:
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+    virtual HRESULT Initialize(PVOID pvUserContext, PFNDPNMESSAGEHANDLER pfn, DWORD dwFlags) = 0;
+    virtual HRESULT EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc, IDirectPlay8Address* pAddrHost,
+                              IDirectPlay8Address* pDeviceInfo, PVOID pUserEnumData, DWORD dwUserEnumDataSize,
+                              DWORD dwEnumCount, DWORD dwRetryInterval, DWORD dwTimeOut, PVOID pvUserContext,
+                              DPNHANDLE* pAsyncHandle, DWORD dwFlags) = 0;
+    virtual HRESULT SetClientInfo(const DPN_PLAYER_INFO* pdpnPlayerInfo, PVOID pvAsyncContext, DPNHANDLE* pAsyncHandle,
+                                  DWORD dwFlags) = 0;
+    virtual HRESULT Close(DWORD dwFlags) = 0;
 
- protected:
-  virtual ~IDirectPlay8Client() = default;  // destroyed through Release only
+protected:
+    virtual ~IDirectPlay8Client() = default;  // destroyed through Release only
 };
 
 // Makes a client (CLSID_DirectPlay8Client, IID_IDirectPlay8Client) or an address
 // (CLSID_DirectPlay8Address, IID_IDirectPlay8Address) with a reference count of one.
 // No aggregation; the context must include CLSCTX_INPROC_SERVER.
-HRESULT DirectPlay8Create(const GUID& rclsid, void* pUnkOuter, DWORD dwClsContext,
-                          const GUID& riid, void** ppv);
+HRESULT DirectPlay8Create(const GUID& rclsid, void* pUnkOuter, DWORD dwClsContext, const GUID& riid, void** ppv);
 
 // Puts another maker of objects behind DirectPlay8Create, so that tests can hand out fakes;
 // null restores the layer's own objects.

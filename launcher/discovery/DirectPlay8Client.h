@@ -42,37 +42,36 @@ constexpr DWORD ENUM_DEFAULT_TIMEOUT_MS = 1500;
 constexpr uint16_t DPNSVR_PORT = 6073;
 
 class DirectPlay8Client final : public IDirectPlay8Client {
- public:
-  DirectPlay8Client() = default;
+public:
+    DirectPlay8Client() = default;
 
-  uint32_t AddRef() override;
-  uint32_t Release() override;
-  HRESULT Initialize(PVOID pvUserContext, PFNDPNMESSAGEHANDLER pfn, DWORD dwFlags) override;
-  // Only the synchronous form (DPNENUMHOSTS_SYNC, no async handle). The application GUID of
-  // the description, when not all zero, is sent and answers of other applications are
-  // dropped. Returns DPN_OK after the time-out, DPNERR_USERCANCEL when Close ended it.
-  HRESULT EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc, IDirectPlay8Address* pAddrHost,
-                    IDirectPlay8Address* pDeviceInfo, PVOID pUserEnumData,
-                    DWORD dwUserEnumDataSize, DWORD dwEnumCount, DWORD dwRetryInterval,
-                    DWORD dwTimeOut, PVOID pvUserContext, DPNHANDLE* pAsyncHandle,
-                    DWORD dwFlags) override;
-  // Only the synchronous form; the name is kept for the session a client would join.
-  HRESULT SetClientInfo(const DPN_PLAYER_INFO* pdpnPlayerInfo, PVOID pvAsyncContext,
-                        DPNHANDLE* pAsyncHandle, DWORD dwFlags) override;
-  // Cancels running searches and waits for them. Refused (DPNERR_INVALIDPARAM, nothing done)
-  // when called from inside the message handler, which the wait would dead-lock.
-  HRESULT Close(DWORD dwFlags) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    HRESULT Initialize(PVOID pvUserContext, PFNDPNMESSAGEHANDLER pfn, DWORD dwFlags) override;
+    // Only the synchronous form (DPNENUMHOSTS_SYNC, no async handle). The application GUID of
+    // the description, when not all zero, is sent and answers of other applications are
+    // dropped. Returns DPN_OK after the time-out, DPNERR_USERCANCEL when Close ended it.
+    HRESULT EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc, IDirectPlay8Address* pAddrHost,
+                      IDirectPlay8Address* pDeviceInfo, PVOID pUserEnumData, DWORD dwUserEnumDataSize,
+                      DWORD dwEnumCount, DWORD dwRetryInterval, DWORD dwTimeOut, PVOID pvUserContext,
+                      DPNHANDLE* pAsyncHandle, DWORD dwFlags) override;
+    // Only the synchronous form; the name is kept for the session a client would join.
+    HRESULT SetClientInfo(const DPN_PLAYER_INFO* pdpnPlayerInfo, PVOID pvAsyncContext, DPNHANDLE* pAsyncHandle,
+                          DWORD dwFlags) override;
+    // Cancels running searches and waits for them. Refused (DPNERR_INVALIDPARAM, nothing done)
+    // when called from inside the message handler, which the wait would dead-lock.
+    HRESULT Close(DWORD dwFlags) override;
 
- private:
-  ~DirectPlay8Client() override;
+private:
+    ~DirectPlay8Client() override;
 
-  std::atomic<uint32_t> m_refs{1};
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_initialized = false;
-  bool m_closing = false;
-  int m_searches = 0;  // EnumHosts calls running
-  PFNDPNMESSAGEHANDLER m_handler = nullptr;
-  PVOID m_context = nullptr;
-  std::u16string m_playerName;
+    std::atomic<uint32_t> m_refs{1};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_initialized = false;
+    bool m_closing = false;
+    int m_searches = 0;  // EnumHosts calls running
+    PFNDPNMESSAGEHANDLER m_handler = nullptr;
+    PVOID m_context = nullptr;
+    std::u16string m_playerName;
 };

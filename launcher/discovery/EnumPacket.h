@@ -66,38 +66,38 @@ constexpr uint32_t ENUM_RESPONSE_DESC_SIZE = 80;  // 12 DWORDs and 2 GUIDs of th
 constexpr size_t ENUM_RESPONSE_OFFSET_BASE = 4;
 
 struct ByteSpan {
-  const uint8_t* data = nullptr;  // null: the item is absent
-  size_t size = 0;
+    const uint8_t* data = nullptr;  // null: the item is absent
+    size_t size = 0;
 };
 
 struct EnumQueryPacket {
-  uint16_t payload = 0;  // echoed by every response to this query
-  bool hasApplicationGuid = false;
-  uint8_t applicationGuid[16] = {};
-  ByteSpan userData;  // the rest of the datagram; it has no length field of its own
+    uint16_t payload = 0;  // echoed by every response to this query
+    bool hasApplicationGuid = false;
+    uint8_t applicationGuid[16] = {};
+    ByteSpan userData;  // the rest of the datagram; it has no length field of its own
 };
 
 struct EnumResponsePacket {
-  uint16_t payload = 0;
-  uint32_t flags = 0;
-  uint32_t maxPlayers = 0;
-  uint32_t currentPlayers = 0;
-  uint8_t instanceGuid[16] = {};
-  uint8_t applicationGuid[16] = {};
-  // UTF-16LE code units as bytes. The parser stops a name at its first NUL and leaves the
-  // NUL out; the builder sends the bytes as given, so callers include the terminator.
-  ByteSpan sessionName;
-  ByteSpan password;
-  ByteSpan reservedData;
-  ByteSpan applicationReservedData;
-  ByteSpan replyData;  // the host's reply blob (pvResponseData)
+    uint16_t payload = 0;
+    uint32_t flags = 0;
+    uint32_t maxPlayers = 0;
+    uint32_t currentPlayers = 0;
+    uint8_t instanceGuid[16] = {};
+    uint8_t applicationGuid[16] = {};
+    // UTF-16LE code units as bytes. The parser stops a name at its first NUL and leaves the
+    // NUL out; the builder sends the bytes as given, so callers include the terminator.
+    ByteSpan sessionName;
+    ByteSpan password;
+    ByteSpan reservedData;
+    ByteSpan applicationReservedData;
+    ByteSpan replyData;  // the host's reply blob (pvResponseData)
 };
 
 // The variable items of a response: where each one's (offset, size) pair stands, in the
 // order the builder draws them.
 struct EnumResponseItem {
-  size_t field;
-  ByteSpan EnumResponsePacket::*item;
+    size_t field;
+    ByteSpan EnumResponsePacket::*item;
 };
 inline constexpr EnumResponseItem ENUM_RESPONSE_ITEMS[] = {
     {RESPONSE_SESSION_NAME, &EnumResponsePacket::sessionName},

@@ -16,18 +16,16 @@ END_MESSAGE_MAP()
 // model's states as the search goes; the user-interface thread waits in EnumerateHosts for
 // the whole search and takes no input meanwhile.
 CClientDlg::CClientDlg(CWnd* pParent)
-    : CDialog(IDD, pParent),
-      m_model(HostSearch{
-          [this] {
-              m_btnJoin.EnableWindow(FALSE);
-              return InitDirectPlay();
-          },
-          [this] {
-              m_btnFind.EnableWindow(FALSE);
-              CWaitCursor wait;
-              return EnumerateHosts();
-          },
-          [] { ShutdownDirectPlay(); }})
+    : CDialog(IDD, pParent), m_model(HostSearch{[this] {
+                                                    m_btnJoin.EnableWindow(FALSE);
+                                                    return InitDirectPlay();
+                                                },
+                                                [this] {
+                                                    m_btnFind.EnableWindow(FALSE);
+                                                    CWaitCursor wait;
+                                                    return EnumerateHosts();
+                                                },
+                                                [] { ShutdownDirectPlay(); }})
 {
 }
 

@@ -40,8 +40,9 @@ BOOL CServerDlg::OnInitDialog()
 
     m_pGameTypeDlg = CreateTabPage<SVGameTypeDlg>(*this, m_tabSettings, true, "Error Creating Game Type Dialog Object",
                                                   "Error creating Game Type Dialog", m_model.gameTypePage);
-    m_pGameOptDlg = CreateTabPage<SVGameOptDlg>(*this, m_tabSettings, false, "Error Creating Game Options Dialog Object",
-                                                "Error creating Game Options Dialog", m_model.gameOptions);
+    m_pGameOptDlg =
+        CreateTabPage<SVGameOptDlg>(*this, m_tabSettings, false, "Error Creating Game Options Dialog Object",
+                                    "Error creating Game Options Dialog", m_model.gameOptions);
 
     m_tabSettings.InsertItem(SUBPAGE_GAME_TYPE, "Game Type");
     m_tabSettings.InsertItem(SUBPAGE_GAME_OPTIONS, "Game Options");

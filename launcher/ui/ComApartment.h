@@ -7,6 +7,11 @@
 #include <objbase.h>
 #else
 constexpr unsigned COINIT_MULTITHREADED = 0;
-inline long CoInitializeEx(void*, unsigned) { return 0; }
-inline void CoUninitialize() {}
+inline long CoInitializeEx(void*, unsigned)
+{
+    return 0;
+}
+inline void CoUninitialize()
+{
+}
 #endif

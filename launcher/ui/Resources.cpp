@@ -24,8 +24,8 @@ static const AfxDialogControl serverControls[] = {
 static const AfxDialogControl clientControls[] = {
     {"Join", IDC_BTN_JOIN, "Button", CHILD | BS_PUSHBUTTON | WS_TABSTOP, 0, 104, 301, 14},
     {"Find LAN Servers", IDC_BTN_FIND, "Button", CHILD | BS_PUSHBUTTON | WS_TABSTOP, 0, 9, 301, 14},
-    {"", IDC_LIST_HOSTS, "SysListView32",
-     CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP, 0, 26, 301, 75},
+    {"", IDC_LIST_HOSTS, "SysListView32", CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP,
+     0, 26, 301, 75},
 };
 
 static const AfxDialogControl gameTypeControls[] = {
@@ -45,7 +45,8 @@ static const AfxDialogControl gameOptionsControls[] = {
     {"", IDC_SLIDER_FRIENDLY_FIRE, "msctls_trackbar32", CHILD | TBS_HORZ | TBS_BOTTOM | WS_TABSTOP, 69, 37, 71, 12},
     {"Friendly Fire:", IDC_LBL_FRIENDLY_FIRE, "Static", CHILD | SS_LEFT, 5, 39, 43, 8},
     {"", IDC_LBL_FRIENDLY_FIRE_VALUE, "Static", CHILD | SS_LEFT, 49, 39, 22, 8},
-    {"", IDC_COMBO_ARTEFACT_COUNT, "ComboBox", CHILD | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 77, 53, 39, 102},
+    {"", IDC_COMBO_ARTEFACT_COUNT, "ComboBox", CHILD | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 77, 53, 39,
+     102},
     {"Artefacts Num :", IDC_LBL_ARTEFACT_COUNT, "Static", CHILD | SS_LEFT, 5, 56, 52, 8},
     {"", IDC_EDIT_ARTEFACT_DELAY, "Edit", DIGITS, 77, 70, 39, 12},
     {"Artefact Delay (sec) :", IDC_LBL_ARTEFACT_DELAY, "Static", CHILD | SS_LEFT, 5, 71, 70, 8},
@@ -58,8 +59,8 @@ static const AfxDialogControl gameOptionsControls[] = {
 
 static const AfxDialogTemplate dialogs[] = {
     {IDD_DRIFTER_NET_DIALOG,
-     DS_MODALFRAME | DS_SHELLFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-     0, 0, 320, 202, "Drifter_net", "MS Shell Dlg", 8, mainControls, COUNT(mainControls)},
+     DS_MODALFRAME | DS_SHELLFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 320, 202,
+     "Drifter_net", "MS Shell Dlg", 8, mainControls, COUNT(mainControls)},
     {IDD_SERVER_DIALOG, PAGE, 0, 0, 301, 143, nullptr, "MS Shell Dlg", 8, serverControls, COUNT(serverControls)},
     {IDD_CLIENT_DIALOG, PAGE, 0, 0, 301, 143, nullptr, "MS Shell Dlg", 8, clientControls, COUNT(clientControls)},
     {IDD_SV_GAMETYPE, PAGE, 0, 0, 145, 110, nullptr, "MS Shell Dlg", 8, gameTypeControls, COUNT(gameTypeControls)},

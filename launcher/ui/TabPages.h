@@ -12,8 +12,8 @@
 // A failure is said in a message box and set-up goes on: null when the object cannot be
 // made; a page whose window cannot be created is kept, as the owner skips only missing pages.
 template <class Page, class... Arguments>
-Page* CreateTabPage(CDialog& owner, CTabCtrl& tabs, bool shown, const char* objectFailure,
-                    const char* windowFailure, Arguments&... arguments)
+Page* CreateTabPage(CDialog& owner, CTabCtrl& tabs, bool shown, const char* objectFailure, const char* windowFailure,
+                    Arguments&... arguments)
 {
     Page* page = new (std::nothrow) Page(arguments..., &owner);
     if (page == nullptr) {

@@ -15,17 +15,15 @@ namespace {
 
 void InitWith(const Params& p)
 {
-    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power,
-            p.curvature_power, p.border_angle, p.border_tolerance, p.max_keep_ratio);
+    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
+            p.border_tolerance, p.max_keep_ratio);
 }
 
 void CreateVertices(const TestMesh& mesh)
 {
     for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
         const P_UV* uv = mesh.uv_pairs != 0 ? &mesh.uv[(size_t)v * mesh.uv_pairs] : nullptr;
-        ASSERT_NE(PM_CreateVertex(mesh.xyz[3 * v], mesh.xyz[3 * v + 1], mesh.xyz[3 * v + 2],
-                                  (int32_t)v, uv),
-                  nullptr);
+        ASSERT_NE(PM_CreateVertex(mesh.xyz[3 * v], mesh.xyz[3 * v + 1], mesh.xyz[3 * v + 2], (int32_t)v, uv), nullptr);
     }
 }
 
@@ -39,8 +37,8 @@ PM_Result GarbageResult()
 
 bool IsZero(const PM_Result& r)
 {
-    return r.permutation == nullptr && r.permutation_count == 0 && r.splits == nullptr &&
-           r.split_count == 0 && r.fixes == nullptr && r.fix_count == 0 && r.min_vertices == 0;
+    return r.permutation == nullptr && r.permutation_count == 0 && r.splits == nullptr && r.split_count == 0 &&
+        r.fixes == nullptr && r.fix_count == 0 && r.min_vertices == 0;
 }
 
 TestMesh SmallGrid()
@@ -110,8 +108,8 @@ TEST(Refusals, VertexNumberingMustFollowCreationOrder)
     const TestMesh mesh = SmallGrid();
     struct Case {
         const char* name;
-        uint32_t at;       // creation position of the offending vertex
-        int32_t index;     // the index it is given
+        uint32_t at;    // creation position of the offending vertex
+        int32_t index;  // the index it is given
     };
     const Case cases[] = {
         {"index one too high", 10, 11},
@@ -404,8 +402,8 @@ TEST(Classification, GridBorders)
         int32_t locked;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0},   {0.0f, 0.5f, 4},   {89.0f, 1.0f, 0},    {90.0f, 1.0f, 0},
-        {91.0f, 1.0f, 4},  {179.0f, 0.0f, 4}, {180.0f, 1.0f, 32},  {0.0f, -1.0f, 32},
+        {0.0f, 1.0f, 0},  {0.0f, 0.5f, 4},   {89.0f, 1.0f, 0},   {90.0f, 1.0f, 0},
+        {91.0f, 1.0f, 4}, {179.0f, 0.0f, 4}, {180.0f, 1.0f, 32}, {0.0f, -1.0f, 32},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LockedCount(grid, c.angle, c.tolerance), c.locked)
@@ -448,7 +446,7 @@ TEST(Classification, VertexWithFourBorderNeighboursIsLocked)
     const TestMesh second = Grid(6, 6, 0, 1, 0.0f, 0.0f, false);
     const uint32_t shared = mesh.VertexCount() - 1;  // the far corner (6, 6)
     std::vector<uint16_t> renumber(second.VertexCount());
-    renumber[0] = (uint16_t)shared;                   // the second grid's corner (0, 0)
+    renumber[0] = (uint16_t)shared;  // the second grid's corner (0, 0)
     for (uint32_t v = 1; v < second.VertexCount(); ++v) {
         renumber[v] = (uint16_t)mesh.VertexCount();
         mesh.xyz.insert(mesh.xyz.end(), {second.xyz[3 * v] + 6.0f, second.xyz[3 * v + 1] + 6.0f, 0.0f});

@@ -82,9 +82,12 @@ TestMesh NoisyTerrain(Random& r)
 TestMesh OpenOrClosed(Random& r)
 {
     switch (r.Below(3)) {
-    case 0: return OpenGrid(r);
-    case 1: return ClosedSphere(r);
-    default: return NoisyTerrain(r);
+    case 0:
+        return OpenGrid(r);
+    case 1:
+        return ClosedSphere(r);
+    default:
+        return NoisyTerrain(r);
     }
 }
 
@@ -177,8 +180,7 @@ TestMesh NonFinite(Random& r)
 // (a dense soup, a wide fan), where the curvature computes each term as it goes.
 TestMesh NonFiniteHubs(Random& r)
 {
-    TestMesh mesh = r.Below(2) ? Soup(10 + r.Below(6), 200 + r.Below(100), Pairs(r), r.Next())
-                               : Fan(50 + r.Below(40));
+    TestMesh mesh = r.Below(2) ? Soup(10 + r.Below(6), 200 + r.Below(100), Pairs(r), r.Next()) : Fan(50 + r.Below(40));
     SpoilValues(mesh, r);
     return mesh;
 }
@@ -229,12 +231,11 @@ const Family kFamilies[] = {
 
 std::string Describe(const Params& p)
 {
-    return "uv_count " + std::to_string(p.uv_count) + " uv_mask " + std::to_string(p.uv_mask) +
-           " min_vertex_count " + std::to_string(p.min_vertex_count) + " powers " +
-           std::to_string(p.uv_power) + "/" + std::to_string(p.length_power) + "/" +
-           std::to_string(p.curvature_power) + " angle " + std::to_string(p.border_angle) +
-           " tolerance " + std::to_string(p.border_tolerance) + " ratio " +
-           std::to_string(p.max_keep_ratio);
+    return "uv_count " + std::to_string(p.uv_count) + " uv_mask " + std::to_string(p.uv_mask) + " min_vertex_count " +
+        std::to_string(p.min_vertex_count) + " powers " + std::to_string(p.uv_power) + "/" +
+        std::to_string(p.length_power) + "/" + std::to_string(p.curvature_power) + " angle " +
+        std::to_string(p.border_angle) + " tolerance " + std::to_string(p.border_tolerance) + " ratio " +
+        std::to_string(p.max_keep_ratio);
 }
 
 // Runs both implementations; true when the library's tables were accepted and checked.
@@ -260,17 +261,15 @@ TEST_P(GeneratedMeshes, MatchTheLiteralImplementation)
         const uint32_t number = batch * kMeshesPerBatch + k;
         Random random(0x5EED0000ull + 7919ull * std::get<0>(GetParam()) + number);
         const TestMesh mesh = family.make(random);
-        const std::string what = std::string(family.name) + " mesh " + std::to_string(number) +
-                                 " (" + std::to_string(mesh.VertexCount()) + " vertices, " +
-                                 std::to_string(mesh.indices.size()) + " indices)";
+        const std::string what = std::string(family.name) + " mesh " + std::to_string(number) + " (" +
+            std::to_string(mesh.VertexCount()) + " vertices, " + std::to_string(mesh.indices.size()) + " indices)";
         // The usual parameters, then random ones.
         Params usual;
         usual.uv_count = mesh.uv_pairs;
         usual.uv_mask = 0xFFFFFFFFu;
         accepted += ExpectSameTables(mesh, usual, what) ? 1 : 0;
         for (int round = 0; round < 2; ++round)
-            accepted += ExpectSameTables(mesh, RandomParams(random, mesh.VertexCount(), mesh.uv_pairs), what)
-                            ? 1 : 0;
+            accepted += ExpectSameTables(mesh, RandomParams(random, mesh.VertexCount(), mesh.uv_pairs), what) ? 1 : 0;
     }
     // The random parameters refuse some meshes, never most of them.
     EXPECT_GE(accepted, kMeshesPerBatch);
@@ -278,8 +277,7 @@ TEST_P(GeneratedMeshes, MatchTheLiteralImplementation)
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<uint32_t, uint32_t>>& info)
 {
-    return std::string(kFamilies[std::get<0>(info.param)].name) + "_" +
-           std::to_string(std::get<1>(info.param));
+    return std::string(kFamilies[std::get<0>(info.param)].name) + "_" + std::to_string(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, GeneratedMeshes,

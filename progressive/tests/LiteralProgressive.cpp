@@ -47,8 +47,7 @@ bool unconvertible = false;
 
 // ---- arrays ----
 
-template <class T>
-bool Occurs(const std::vector<T>& array, T value)
+template <class T> bool Occurs(const std::vector<T>& array, T value)
 {
     for (const T& item : array)
         if (item == value)
@@ -56,15 +55,13 @@ bool Occurs(const std::vector<T>& array, T value)
     return false;
 }
 
-template <class T>
-void AppendIfAbsent(std::vector<T>& array, T value)
+template <class T> void AppendIfAbsent(std::vector<T>& array, T value)
 {
     if (!Occurs(array, value))
         array.push_back(value);
 }
 
-template <class T>
-void RemoveEveryOccurrence(std::vector<T>& array, T value)
+template <class T> void RemoveEveryOccurrence(std::vector<T>& array, T value)
 {
     size_t kept = 0;
     for (size_t i = 0; i < array.size(); ++i)
@@ -111,8 +108,7 @@ double Length(const Vector3f& a)
 
 Vector3f Normalize(const Vector3f& a)
 {
-    double len = std::sqrt((double)a.z * (double)a.z + (double)a.y * (double)a.y +
-                           (double)a.x * (double)a.x);
+    double len = std::sqrt((double)a.z * (double)a.z + (double)a.y * (double)a.y + (double)a.x * (double)a.x);
     if (len == 0.0) {
         std::printf("Cant normalize ZERO vector\n");
         len = 0.1;
@@ -304,8 +300,7 @@ double CollapseCost(Vertex* u, Vertex* v)
     const float T = count == 0 ? 1.0f : (float)(sum / (double)count);
 
     const double cost = std::pow((double)T, (double)params.uv_power) *
-                        std::pow((double)K, (double)params.curvature_power) *
-                        std::pow((double)L, (double)params.length_power);
+        std::pow((double)K, (double)params.curvature_power) * std::pow((double)L, (double)params.length_power);
     sides.clear();
     return cost;
 }
@@ -422,9 +417,8 @@ void EmptyMesh()
 
 }  // namespace
 
-void Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power,
-          float length_power, float curvature_power, float border_angle, float border_tolerance,
-          float max_keep_ratio)
+void Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power, float length_power,
+          float curvature_power, float border_angle, float border_tolerance, float max_keep_ratio)
 {
     params.uv_count = uv_count > 16 ? 16 : uv_count;
     params.uv_mask = uv_mask;
@@ -450,9 +444,8 @@ void* CreateVertex(float x, float y, float z, int32_t index, const P_UV* uv)
     return AddVertex(x, y, z, index, uv);
 }
 
-int32_t OutputSteps(std::vector<uint16_t>& buffer, const std::vector<int32_t>& parent_map,
-                    uint32_t min_vertices, std::vector<Vsplit>& split_records,
-                    std::vector<uint16_t>& fix_positions)
+int32_t OutputSteps(std::vector<uint16_t>& buffer, const std::vector<int32_t>& parent_map, uint32_t min_vertices,
+                    std::vector<Vsplit>& split_records, std::vector<uint16_t>& fix_positions)
 {
     const int64_t n = (int64_t)parent_map.size();
     const size_t triangle_count = buffer.size() / 3;

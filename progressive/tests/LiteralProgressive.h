@@ -12,9 +12,8 @@
 
 namespace literal {
 
-void Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power,
-          float length_power, float curvature_power, float border_angle, float border_tolerance,
-          float max_keep_ratio);
+void Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power, float length_power,
+          float curvature_power, float border_angle, float border_tolerance, float max_keep_ratio);
 void* CreateVertex(float x, float y, float z, int32_t index, const P_UV* uv);
 int32_t Convert(uint16_t* indices, uint32_t index_count, PM_Result* result);
 
@@ -22,8 +21,7 @@ int32_t Convert(uint16_t* indices, uint32_t index_count, PM_Result* result);
 // entries) and is reordered and rewritten in place; `parent_map` holds new numbers.
 // Returns the coarsest level's length, or -1 when a split needs more than 255 new triangles
 // or fix entries (the buffer is then left partly rewritten: callers pass a copy).
-int32_t OutputSteps(std::vector<uint16_t>& buffer, const std::vector<int32_t>& parent_map,
-                    uint32_t min_vertices, std::vector<Vsplit>& splits,
-                    std::vector<uint16_t>& fixes);
+int32_t OutputSteps(std::vector<uint16_t>& buffer, const std::vector<int32_t>& parent_map, uint32_t min_vertices,
+                    std::vector<Vsplit>& splits, std::vector<uint16_t>& fixes);
 
 }  // namespace literal

@@ -19,15 +19,14 @@ struct Stage {
 
 constexpr uint16_t kUnwritten = 0xBEEF;
 
-Stage RunStage(const std::vector<uint16_t>& renumbered, const std::vector<int32_t>& parent_map,
-               uint32_t min_vertices)
+Stage RunStage(const std::vector<uint16_t>& renumbered, const std::vector<int32_t>& parent_map, uint32_t min_vertices)
 {
     Stage s;
     OutputScratch scratch;
     s.buffer.assign(renumbered.size(), kUnwritten);
-    s.result = BuildOutputTables(renumbered.data(), (uint32_t)renumbered.size(), parent_map.data(),
-                                 (uint32_t)parent_map.size(), min_vertices, scratch, s.buffer.data(),
-                                 s.splits, s.fixes);
+    s.result =
+        BuildOutputTables(renumbered.data(), (uint32_t)renumbered.size(), parent_map.data(),
+                          (uint32_t)parent_map.size(), min_vertices, scratch, s.buffer.data(), s.splits, s.fixes);
     return s;
 }
 
@@ -42,8 +41,7 @@ Stage RunLiteralStage(const std::vector<uint16_t>& renumbered, const std::vector
 
 bool SameSplits(const std::vector<Vsplit>& a, const std::vector<Vsplit>& b)
 {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vsplit)) == 0);
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vsplit)) == 0);
 }
 
 TEST(OutputTables, WorkedExampleOfTwoTriangles)

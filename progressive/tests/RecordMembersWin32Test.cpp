@@ -87,13 +87,15 @@ TEST(RecordMembers, EachAssignmentThroughTheDllCopiesItsBytesAndReturnsItsLeftSi
         void* assign = Member(c.decoratedName);
         ASSERT_NE(assign, nullptr);
         alignas(8) unsigned char source[sizeof(PM_Result) + 4], target[sizeof(PM_Result) + 4];
-        for (size_t i = 0; i < sizeof source; ++i) source[i] = (unsigned char)(i * 37 + 1);
+        for (size_t i = 0; i < sizeof source; ++i)
+            source[i] = (unsigned char)(i * 37 + 1);
         std::memset(target, 0xEE, sizeof target);
         unsigned leftOnStack = 1;
         EXPECT_EQ(CallReturningReference(assign, target, source, leftOnStack), target);
         EXPECT_EQ(leftOnStack, 0u);
         EXPECT_EQ(std::memcmp(target, source, c.size), 0);
-        for (size_t i = c.size; i < sizeof target; ++i) EXPECT_EQ(target[i], 0xEE) << "byte " << i;
+        for (size_t i = c.size; i < sizeof target; ++i)
+            EXPECT_EQ(target[i], 0xEE) << "byte " << i;
     }
 }
 

@@ -40,8 +40,8 @@ testing::AssertionResult TablesAreConsistent(const TestMesh& mesh, const Tables&
         fix_total += t.splits[s].fix_entries;
     }
     if ((uint32_t)t.result + 3 * added != used)
-        return testing::AssertionFailure() << "R + 3 x new triangles = " << t.result + 3 * added
-                                           << ", index count " << used;
+        return testing::AssertionFailure()
+            << "R + 3 x new triangles = " << t.result + 3 * added << ", index count " << used;
     if (t.fix_count != (int32_t)fix_total || t.fixes.size() != fix_total)
         return testing::AssertionFailure() << "fix_count " << t.fix_count;
     if (t.buffer.size() != mesh.indices.size())
@@ -67,16 +67,15 @@ testing::AssertionResult TablesAreConsistent(const TestMesh& mesh, const Tables&
             if (position >= active || (k > 0 && position <= previous))
                 return testing::AssertionFailure() << "split " << s << " fix " << position;
             if (buffer[position] != t.splits[s].parent)
-                return testing::AssertionFailure() << "split " << s << " fix " << position
-                                                   << " holds " << buffer[position];
+                return testing::AssertionFailure()
+                    << "split " << s << " fix " << position << " holds " << buffer[position];
             buffer[position] = (uint16_t)vertex;
             previous = position;
         }
         // Older entries only change at fix positions, so the new triangles are the ones to check.
         for (uint32_t i = grown_from; i < active; ++i)
             if (buffer[i] > vertex)
-                return testing::AssertionFailure() << "after split " << s << " entry " << i
-                                                   << " = " << buffer[i];
+                return testing::AssertionFailure() << "after split " << s << " entry " << i << " = " << buffer[i];
     }
     if (active != used)
         return testing::AssertionFailure() << "refined length " << active;
@@ -85,8 +84,7 @@ testing::AssertionResult TablesAreConsistent(const TestMesh& mesh, const Tables&
     std::vector<std::array<uint16_t, 3>> refined, input;
     for (uint32_t tri = 0; tri < used / 3; ++tri) {
         refined.push_back({buffer[3 * tri], buffer[3 * tri + 1], buffer[3 * tri + 2]});
-        input.push_back({t.permutation[mesh.indices[3 * tri]],
-                         t.permutation[mesh.indices[3 * tri + 1]],
+        input.push_back({t.permutation[mesh.indices[3 * tri]], t.permutation[mesh.indices[3 * tri + 1]],
                          t.permutation[mesh.indices[3 * tri + 2]]});
     }
     std::sort(refined.begin(), refined.end());

@@ -21,12 +21,10 @@ bool operator==(const Tables& a, const Tables& b)
 
 namespace {
 
-template <class T>
-std::string CompareArrays(const char* name, const std::vector<T>& a, const std::vector<T>& b)
+template <class T> std::string CompareArrays(const char* name, const std::vector<T>& a, const std::vector<T>& b)
 {
     if (a.size() != b.size())
-        return std::string(name) + " sizes " + std::to_string(a.size()) + " vs " +
-               std::to_string(b.size());
+        return std::string(name) + " sizes " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
     for (size_t i = 0; i < a.size(); ++i)
         if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0)
             return std::string(name) + " differ at " + std::to_string(i);
@@ -38,18 +36,14 @@ std::string CompareArrays(const char* name, const std::vector<T>& a, const std::
 std::string FirstDifference(const Tables& a, const Tables& b)
 {
     const auto field = [](const char* name, int32_t x, int32_t y) {
-        return x == y ? std::string()
-                      : std::string(name) + " " + std::to_string(x) + " vs " + std::to_string(y);
+        return x == y ? std::string() : std::string(name) + " " + std::to_string(x) + " vs " + std::to_string(y);
     };
-    for (std::string d : {field("result", a.result, b.result),
-                          field("permutation_count", a.permutation_count, b.permutation_count),
-                          field("split_count", a.split_count, b.split_count),
-                          field("fix_count", a.fix_count, b.fix_count),
-                          field("min_vertices", a.min_vertices, b.min_vertices),
-                          CompareArrays("permutation", a.permutation, b.permutation),
-                          CompareArrays("splits", a.splits, b.splits),
-                          CompareArrays("fixes", a.fixes, b.fixes),
-                          CompareArrays("buffer", a.buffer, b.buffer)})
+    for (std::string d :
+         {field("result", a.result, b.result), field("permutation_count", a.permutation_count, b.permutation_count),
+          field("split_count", a.split_count, b.split_count), field("fix_count", a.fix_count, b.fix_count),
+          field("min_vertices", a.min_vertices, b.min_vertices),
+          CompareArrays("permutation", a.permutation, b.permutation), CompareArrays("splits", a.splits, b.splits),
+          CompareArrays("fixes", a.fixes, b.fixes), CompareArrays("buffer", a.buffer, b.buffer)})
         if (!d.empty())
             return d;
     return {};
@@ -95,11 +89,10 @@ using InitFunction = void (*)(uint32_t, uint32_t, uint32_t, float, float, float,
 using CreateFunction = void* (*)(float, float, float, int32_t, const P_UV*);
 using ConvertFunction = int32_t (*)(uint16_t*, uint32_t, PM_Result*);
 
-Tables Run(const TestMesh& mesh, const Params& p, InitFunction init, CreateFunction create,
-           ConvertFunction convert)
+Tables Run(const TestMesh& mesh, const Params& p, InitFunction init, CreateFunction create, ConvertFunction convert)
 {
-    init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power,
-         p.curvature_power, p.border_angle, p.border_tolerance, p.max_keep_ratio);
+    init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
+         p.border_tolerance, p.max_keep_ratio);
     for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
         const P_UV* uv = mesh.uv_pairs != 0 ? &mesh.uv[(size_t)v * mesh.uv_pairs] : nullptr;
         create(mesh.xyz[3 * v], mesh.xyz[3 * v + 1], mesh.xyz[3 * v + 2], (int32_t)v, uv);
@@ -121,8 +114,7 @@ Tables Run(const TestMesh& mesh, const Params& p, InitFunction init, CreateFunct
     return t;
 }
 
-void LibraryInit(uint32_t a, uint32_t b, uint32_t c, float d, float e, float f, float g, float h,
-                 float i)
+void LibraryInit(uint32_t a, uint32_t b, uint32_t c, float d, float e, float f, float g, float h, float i)
 {
     PM_Init(a, b, c, d, e, f, g, h, i);
 }
@@ -272,8 +264,8 @@ void SetPairs(TestMesh& mesh, uint32_t pairs, uint64_t seed)
     }
 }
 
-TestMesh Grid(uint32_t columns, uint32_t rows, uint32_t uv_pairs, uint64_t seed, float jitter,
-              float bump, bool random_diagonals)
+TestMesh Grid(uint32_t columns, uint32_t rows, uint32_t uv_pairs, uint64_t seed, float jitter, float bump,
+              bool random_diagonals)
 {
     TestMesh mesh;
     Random random(seed);
@@ -312,8 +304,7 @@ TestMesh Terrain(uint32_t columns, uint32_t rows, uint32_t uv_pairs, uint64_t se
         for (uint32_t i = 0; i <= columns; ++i) {
             float z = 0.0f, amplitude = height, frequency = 0.05f;
             for (int octave = 0; octave < 5; ++octave) {
-                z += amplitude * ValueNoise((float)i * frequency, (float)j * frequency,
-                                            seed + (uint64_t)octave);
+                z += amplitude * ValueNoise((float)i * frequency, (float)j * frequency, seed + (uint64_t)octave);
                 amplitude *= 0.5f;
                 frequency *= 2.0f;
             }
@@ -341,8 +332,7 @@ TestMesh Sphere(uint32_t divisions, uint32_t uv_pairs, uint64_t seed, float nois
             p[k] = 2.0f * (float)c[k] / (float)d - 1.0f;
         const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
         const float radius = 1.0f + noise * (random.Unit() - 0.5f);
-        const uint32_t id = AddPoint(mesh, p[0] / len * radius, p[1] / len * radius,
-                                     p[2] / len * radius);
+        const uint32_t id = AddPoint(mesh, p[0] / len * radius, p[1] / len * radius, p[2] / len * radius);
         ids.emplace(key, id);
         return id;
     };
@@ -480,8 +470,8 @@ void AddDuplicates(TestMesh& mesh, uint32_t count, uint64_t seed)
     Random random(seed);
     for (uint32_t k = 0; k < count && mesh.VertexCount() < 65536; ++k) {
         const uint32_t original = random.Below(mesh.VertexCount());
-        const uint32_t copy = AddPoint(mesh, mesh.xyz[3 * original], mesh.xyz[3 * original + 1],
-                                       mesh.xyz[3 * original + 2]);
+        const uint32_t copy =
+            AddPoint(mesh, mesh.xyz[3 * original], mesh.xyz[3 * original + 1], mesh.xyz[3 * original + 2]);
         for (uint32_t i = 0; i < mesh.uv_pairs; ++i)
             mesh.uv.push_back(mesh.uv[(size_t)original * mesh.uv_pairs + i]);
         // Half of the original's corners move to the copy: a seam, or a split fan.
@@ -497,8 +487,7 @@ void AddUnusedVertices(TestMesh& mesh, uint32_t count, uint64_t seed)
     for (uint32_t k = 0; k < count && mesh.VertexCount() < 65536; ++k) {
         const uint32_t near = random.Below(mesh.VertexCount());
         const float offset = random.Below(2) == 0 ? 0.0f : random.Between(-1, 1);
-        AddPoint(mesh, mesh.xyz[3 * near] + offset, mesh.xyz[3 * near + 1],
-                 mesh.xyz[3 * near + 2]);
+        AddPoint(mesh, mesh.xyz[3 * near] + offset, mesh.xyz[3 * near + 1], mesh.xyz[3 * near + 2]);
         for (uint32_t i = 0; i < mesh.uv_pairs; ++i)
             mesh.uv.push_back({random.Unit(), random.Unit()});
     }
@@ -511,10 +500,18 @@ void AddDegenerateTriangles(TestMesh& mesh, uint32_t count, uint64_t seed)
         const uint32_t a = random.Below(mesh.VertexCount());
         const uint32_t b = random.Below(mesh.VertexCount());
         switch (random.Below(4)) {
-        case 0: AddTriangleIndices(mesh, a, a, b); break;
-        case 1: AddTriangleIndices(mesh, a, b, b); break;
-        case 2: AddTriangleIndices(mesh, b, a, b); break;
-        default: AddTriangleIndices(mesh, a, a, a); break;
+        case 0:
+            AddTriangleIndices(mesh, a, a, b);
+            break;
+        case 1:
+            AddTriangleIndices(mesh, a, b, b);
+            break;
+        case 2:
+            AddTriangleIndices(mesh, b, a, b);
+            break;
+        default:
+            AddTriangleIndices(mesh, a, a, a);
+            break;
         }
     }
 }
@@ -560,8 +557,7 @@ void ShuffleTriangles(TestMesh& mesh, uint64_t seed)
             std::swap(mesh.indices[3 * (t - 1) + k], mesh.indices[3 * s + k]);
     }
     for (uint32_t t = 0; t < n; ++t)
-        std::rotate(&mesh.indices[3 * t], &mesh.indices[3 * t] + random.Below(3),
-                    &mesh.indices[3 * t] + 3);
+        std::rotate(&mesh.indices[3 * t], &mesh.indices[3 * t] + random.Below(3), &mesh.indices[3 * t] + 3);
 }
 
 Params RandomParams(Random& random, uint32_t n, uint32_t uv_pairs)
@@ -571,8 +567,7 @@ Params RandomParams(Random& random, uint32_t n, uint32_t uv_pairs)
     p.uv_count = counts[random.Below(7)];
     if (p.uv_count > 16 ? uv_pairs < 16 : p.uv_count > uv_pairs)
         p.uv_count = uv_pairs;
-    const uint32_t masks[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 0u, (uint32_t)random.Next(),
-                              0xFFFF0000u, 2u};
+    const uint32_t masks[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 0u, (uint32_t)random.Next(), 0xFFFF0000u, 2u};
     p.uv_mask = masks[random.Below(7)];
     const uint32_t keeps[] = {0, 0, 1, 3, n / 8, n / 2, n > 0 ? n - 1 : 0, n, n + 3};
     p.min_vertex_count = keeps[random.Below(9)];
@@ -632,8 +627,8 @@ bool LoadOff(const std::string& path, TestMesh& mesh)
     }
     for (uint32_t f = 0; f < face_count; ++f) {
         uint32_t corners = 0, a, b, c;
-        if (!number(corners) || corners != 3 || !number(a) || !number(b) || !number(c) ||
-            a >= vertex_count || b >= vertex_count || c >= vertex_count)
+        if (!number(corners) || corners != 3 || !number(a) || !number(b) || !number(c) || a >= vertex_count ||
+            b >= vertex_count || c >= vertex_count)
             return false;
         AddTriangleIndices(mesh, a, b, c);
     }
@@ -650,8 +645,7 @@ TestMesh Crop(const TestMesh& mesh, uint32_t vertex_limit, uint32_t triangle_lim
             continue;
         for (int k = 0; k < 3; ++k) {
             if (renumber[c[k]] == 0xFFFFFFFFu)
-                renumber[c[k]] = AddPoint(cropped, mesh.xyz[3 * c[k]], mesh.xyz[3 * c[k] + 1],
-                                          mesh.xyz[3 * c[k] + 2]);
+                renumber[c[k]] = AddPoint(cropped, mesh.xyz[3 * c[k]], mesh.xyz[3 * c[k] + 1], mesh.xyz[3 * c[k] + 2]);
             cropped.indices.push_back((uint16_t)renumber[c[k]]);
         }
     }

@@ -11,9 +11,9 @@
 #include <vector>
 
 struct TestMesh {
-    std::vector<float> xyz;     // three per vertex
-    uint32_t uv_pairs = 0;      // pairs stored per vertex
-    std::vector<P_UV> uv;       // uv_pairs per vertex
+    std::vector<float> xyz;  // three per vertex
+    uint32_t uv_pairs = 0;   // pairs stored per vertex
+    std::vector<P_UV> uv;    // uv_pairs per vertex
     std::vector<uint16_t> indices;
 
     uint32_t VertexCount() const { return (uint32_t)(xyz.size() / 3); }
@@ -63,15 +63,15 @@ struct Random {
     uint64_t state;
     explicit Random(uint64_t seed) : state(seed) {}
     uint64_t Next();
-    uint32_t Below(uint32_t bound);    // 0 .. bound-1
-    float Unit();                      // [0, 1), 24 bits
+    uint32_t Below(uint32_t bound);  // 0 .. bound-1
+    float Unit();                    // [0, 1), 24 bits
     float Between(float lo, float hi);
 };
 
 // Open grid of (columns + 1) x (rows + 1) vertices in the xy plane. `jitter` moves vertices
 // within their cell, `bump` lifts them by value noise; diagonals alternate or are random.
-TestMesh Grid(uint32_t columns, uint32_t rows, uint32_t uv_pairs, uint64_t seed, float jitter,
-              float bump, bool random_diagonals);
+TestMesh Grid(uint32_t columns, uint32_t rows, uint32_t uv_pairs, uint64_t seed, float jitter, float bump,
+              bool random_diagonals);
 // Noisy terrain: a grid whose heights are several octaves of value noise.
 TestMesh Terrain(uint32_t columns, uint32_t rows, uint32_t uv_pairs, uint64_t seed, float height);
 // Closed sphere: a cube with `divisions` cells per edge, projected onto the unit sphere.

@@ -38,29 +38,38 @@ const Glyph kFont[] = {
     {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00, 0x00}},
 };
 
-const Glyph* Find(char c) {
+const Glyph* Find(char c)
+{
     c = (char)std::tolower((unsigned char)c);
     for (const Glyph& g : kFont)
-        if (g.c == c) return &g;
+        if (g.c == c)
+            return &g;
     return nullptr;
 }
 
 }  // namespace
 
-int TextWidth(const std::string& text, int scale) { return (int)text.size() * 6 * scale - scale; }
+int TextWidth(const std::string& text, int scale)
+{
+    return (int)text.size() * 6 * scale - scale;
+}
 
-void DrawText(Image* image, int x, int y, const std::string& text, int scale, const uint8_t color[3]) {
+void DrawText(Image* image, int x, int y, const std::string& text, int scale, const uint8_t color[3])
+{
     for (size_t i = 0; i < text.size(); ++i) {
         const Glyph* g = Find(text[i]);
-        if (!g) continue;
+        if (!g)
+            continue;
         const int left = x + (int)i * 6 * scale;
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 5; ++col) {
-                if (!(g->rows[row] & (0x10 >> col))) continue;
+                if (!(g->rows[row] & (0x10 >> col)))
+                    continue;
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx) {
                         const int px = left + col * scale + dx, py = y + row * scale + dy;
-                        if (px < 0 || py < 0 || px >= (int)image->width || py >= (int)image->height) continue;
+                        if (px < 0 || py < 0 || px >= (int)image->width || py >= (int)image->height)
+                            continue;
                         uint8_t* p = image->At((uint32_t)px, (uint32_t)py);
                         p[0] = color[0], p[1] = color[1], p[2] = color[2];
                     }

@@ -19,14 +19,18 @@ namespace {
 // to standard output, where qxpm writes its summaries; it is muted for the call.
 class MutedStdout {
 public:
-    MutedStdout() {
+    MutedStdout()
+    {
         std::fflush(stdout);
         saved_ = dup(1);
         const int null = open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) dup2(null, 1);
-        if (null >= 0) close(null);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, 1);
+        if (null >= 0)
+            close(null);
     }
-    ~MutedStdout() {
+    ~MutedStdout()
+    {
         std::fflush(stdout);
         if (saved_ >= 0) {
             dup2(saved_, 1);
@@ -41,24 +45,26 @@ private:
 };
 
 // One full run of the library; `buffer` is rewritten in place.
-int32_t RunLibrary(const IndexedMesh& mesh, const Parameters& p, std::vector<uint16_t>* buffer,
-                   PM_Result* result) {
+int32_t RunLibrary(const IndexedMesh& mesh, const Parameters& p, std::vector<uint16_t>* buffer, PM_Result* result)
+{
     MutedStdout muted;
-    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power,
-            p.border_angle, p.border_tolerance, p.max_keep_ratio);
+    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
+            p.border_tolerance, p.max_keep_ratio);
     std::vector<P_UV> pairs(p.uv_count);
     const uint32_t stride = 2 * mesh.uv_count;
     for (uint32_t i = 0; i < mesh.VertexCount(); ++i) {
         for (uint32_t c = 0; c < p.uv_count; ++c)
             pairs[c] = P_UV{mesh.uvs[stride * i + 2 * c], mesh.uvs[stride * i + 2 * c + 1]};
         const float* xyz = &mesh.positions[3 * i];
-        if (!PM_CreateVertex(xyz[0], xyz[1], xyz[2], (int32_t)i, pairs.data())) return -1;
+        if (!PM_CreateVertex(xyz[0], xyz[1], xyz[2], (int32_t)i, pairs.data()))
+            return -1;
     }
     buffer->assign(mesh.indices.begin(), mesh.indices.end());
     return PM_Convert(buffer->data(), (uint32_t)buffer->size(), result);
 }
 
-std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
+std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0)
+{
     char text[256];
     std::snprintf(text, sizeof text, format, a, b, c, d);
     return text;
@@ -66,8 +72,8 @@ std::string Format(const char* format, double a, double b = 0, double c = 0, dou
 
 }  // namespace
 
-bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, ProgressiveMesh* out,
-                 std::string* error) {
+bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, ProgressiveMesh* out, std::string* error)
+{
     const uint32_t n = mesh.VertexCount();
     const size_t entries = mesh.indices.size();
     if (n > kMaxVertices || entries > kMaxIndexEntries) {
@@ -78,8 +84,8 @@ bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, Progress
         return false;
     }
     if (entries < kMinIndexEntries) {
-        *error = Format("only %.0f triangles; the library converts meshes of %.0f triangles or more",
-                        entries / 3.0, kMinIndexEntries / 3);
+        *error = Format("only %.0f triangles; the library converts meshes of %.0f triangles or more", entries / 3.0,
+                        kMinIndexEntries / 3);
         return false;
     }
 
@@ -93,11 +99,11 @@ bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, Progress
             *error = Format("refused by the keep ratio: the coarsest level would keep %.0f of %.0f "
                             "vertices (%.3g of them; the locked border vertices or "
                             "--min-vertex-count), more than --max-keep-ratio %g",
-                            result.min_vertices, n, (double)result.min_vertices / n,
-                            parameters.max_keep_ratio);
+                            result.min_vertices, n, (double)result.min_vertices / n, parameters.max_keep_ratio);
         } else {
             std::vector<uint32_t> corners(n, 0);
-            for (uint32_t v : mesh.indices) ++corners[v];
+            for (uint32_t v : mesh.indices)
+                ++corners[v];
             const auto top = std::max_element(corners.begin(), corners.end());
             *error = Format("refused: a vertex split would need more than 255 new triangles or "
                             "fix entries (the format's 8-bit counts); the most triangles at one "

@@ -2,8 +2,8 @@
 
 #include <png.h>
 
-
-bool WritePng(const std::string& path, const Image& image, std::string* error) {
+bool WritePng(const std::string& path, const Image& image, std::string* error)
+{
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = image.width;

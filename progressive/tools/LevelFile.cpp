@@ -12,7 +12,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-void WriteObj(FILE* f, const Level& level) {
+void WriteObj(FILE* f, const Level& level)
+{
     std::fprintf(f, "# qxpm level: %u vertices, %u triangles\n", level.vertex_count, level.TriangleCount());
     for (uint32_t i = 0; i < level.vertex_count; ++i)
         std::fprintf(f, "v %.9g %.9g %.9g\n", level.positions[3 * i], level.positions[3 * i + 1],
@@ -29,19 +30,22 @@ void WriteObj(FILE* f, const Level& level) {
     }
 }
 
-void PutU32(FILE* f, uint32_t v) {
+void PutU32(FILE* f, uint32_t v)
+{
     const unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
                                 (unsigned char)(v >> 24)};
     std::fwrite(b, 1, 4, f);
 }
 
-void PutF32(FILE* f, float v) {
+void PutF32(FILE* f, float v)
+{
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     PutU32(f, bits);
 }
 
-void WritePly(FILE* f, const Level& level) {
+void WritePly(FILE* f, const Level& level)
+{
     std::fprintf(f, "ply\nformat binary_little_endian 1.0\ncomment qxpm level\n");
     std::fprintf(f, "element vertex %u\nproperty float x\nproperty float y\nproperty float z\n", level.vertex_count);
     for (uint32_t c = 0; c < level.uv_count; ++c) {
@@ -52,18 +56,22 @@ void WritePly(FILE* f, const Level& level) {
     }
     std::fprintf(f, "element face %u\nproperty list uchar uint vertex_indices\nend_header\n", level.TriangleCount());
     for (uint32_t i = 0; i < level.vertex_count; ++i) {
-        for (int a = 0; a < 3; ++a) PutF32(f, level.positions[3 * i + a]);
-        for (uint32_t c = 0; c < 2 * level.uv_count; ++c) PutF32(f, level.uvs[2 * level.uv_count * i + c]);
+        for (int a = 0; a < 3; ++a)
+            PutF32(f, level.positions[3 * i + a]);
+        for (uint32_t c = 0; c < 2 * level.uv_count; ++c)
+            PutF32(f, level.uvs[2 * level.uv_count * i + c]);
     }
     for (size_t t = 0; t < level.indices.size(); t += 3) {
         std::fputc(3, f);
-        for (int c = 0; c < 3; ++c) PutU32(f, level.indices[t + c]);
+        for (int c = 0; c < 3; ++c)
+            PutU32(f, level.indices[t + c]);
     }
 }
 
 }  // namespace
 
-bool WriteLevel(const std::string& path, const Level& level, LevelFormat format, std::string* error) {
+bool WriteLevel(const std::string& path, const Level& level, LevelFormat format, std::string* error)
+{
     File f(std::fopen(path.c_str(), "wb"));
     if (!f) {
         *error = "cannot write " + path + ": " + std::strerror(errno);

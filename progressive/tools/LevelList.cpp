@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
-bool ParseLevelList(const std::string& text, std::vector<LevelRequest>* levels, std::string* error) {
+bool ParseLevelList(const std::string& text, std::vector<LevelRequest>* levels, std::string* error)
+{
     levels->clear();
     std::stringstream items(text);
     std::string item;
@@ -32,13 +33,14 @@ bool ParseLevelList(const std::string& text, std::vector<LevelRequest>* levels, 
     return true;
 }
 
-std::vector<uint32_t> ResolveLevels(const std::vector<LevelRequest>& levels, uint32_t coarsest,
-                                    uint32_t vertex_count) {
+std::vector<uint32_t> ResolveLevels(const std::vector<LevelRequest>& levels, uint32_t coarsest, uint32_t vertex_count)
+{
     std::vector<uint32_t> counts;
     for (const LevelRequest& request : levels) {
         const double wanted = request.percent ? std::round(vertex_count * request.value / 100.0) : request.value;
         const uint32_t k = (uint32_t)std::clamp(wanted, (double)coarsest, (double)vertex_count);
-        if (std::find(counts.begin(), counts.end(), k) == counts.end()) counts.push_back(k);
+        if (std::find(counts.begin(), counts.end(), k) == counts.end())
+            counts.push_back(k);
     }
     return counts;
 }

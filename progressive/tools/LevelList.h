@@ -16,5 +16,4 @@ bool ParseLevelList(const std::string& text, std::vector<LevelRequest>* levels, 
 
 // The vertex count each request asks for, clamped between `coarsest` and `vertex_count`
 // (a percentage rounds to the nearest count), in the order given, repeats dropped.
-std::vector<uint32_t> ResolveLevels(const std::vector<LevelRequest>& levels, uint32_t coarsest,
-                                    uint32_t vertex_count);
+std::vector<uint32_t> ResolveLevels(const std::vector<LevelRequest>& levels, uint32_t coarsest, uint32_t vertex_count);

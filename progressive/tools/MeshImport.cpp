@@ -31,7 +31,8 @@ struct CornerKey {
 };
 
 struct CornerKeyHash {
-    size_t operator()(const CornerKey& key) const {
+    size_t operator()(const CornerKey& key) const
+    {
         uint64_t h = 1469598103934665603ull;  // FNV-1a over the words
         for (uint32_t w : key.bits) {
             h ^= w;
@@ -41,7 +42,8 @@ struct CornerKeyHash {
     }
 };
 
-uint32_t Bits(float value) {
+uint32_t Bits(float value)
+{
     value += 0.0f;  // -0 and +0 weld together
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -54,11 +56,14 @@ struct Welder {
     CornerKey key;  // reused, so that a lookup allocates nothing once warm
 
     // Welded number of one corner, made when it is new.
-    uint32_t Add(const float xyz[3], const float* pairs) {
+    uint32_t Add(const float xyz[3], const float* pairs)
+    {
         const uint32_t words = 3 + 2 * mesh->uv_count;
         key.bits.resize(words);
-        for (uint32_t i = 0; i < 3; ++i) key.bits[i] = Bits(xyz[i]);
-        for (uint32_t i = 0; i < 2 * mesh->uv_count; ++i) key.bits[3 + i] = Bits(pairs[i]);
+        for (uint32_t i = 0; i < 3; ++i)
+            key.bits[i] = Bits(xyz[i]);
+        for (uint32_t i = 0; i < 2 * mesh->uv_count; ++i)
+            key.bits[3 + i] = Bits(pairs[i]);
         auto [it, inserted] = known.try_emplace(key, mesh->VertexCount());
         if (inserted) {
             mesh->positions.insert(mesh->positions.end(), xyz, xyz + 3);
@@ -68,18 +73,22 @@ struct Welder {
     }
 };
 
-bool HasTriangles(const aiMesh* m) { return (m->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0; }
+bool HasTriangles(const aiMesh* m)
+{
+    return (m->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0;
+}
 
 // Appends every triangle mesh under `node`, depth first, in the file's node and mesh order.
-bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent, Welder* welder,
-             std::string* error) {
+bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent, Welder* welder, std::string* error)
+{
     const aiMatrix4x4 transform = parent * node->mTransformation;
     IndexedMesh* mesh = welder->mesh;
     std::vector<uint32_t> welded;
     float pairs[2 * kMaxPairs];
     for (unsigned k = 0; k < node->mNumMeshes; ++k) {
         const aiMesh* m = scene->mMeshes[node->mMeshes[k]];
-        if (!HasTriangles(m)) continue;  // points and lines: nothing to simplify
+        if (!HasTriangles(m))
+            continue;  // points and lines: nothing to simplify
         ++mesh->source_meshes;
         welded.resize(m->mNumVertices);
         for (unsigned i = 0; i < m->mNumVertices; ++i) {
@@ -103,7 +112,8 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
         }
         for (unsigned f = 0; f < m->mNumFaces; ++f) {
             const aiFace& face = m->mFaces[f];
-            if (face.mNumIndices != 3) continue;  // a point or line of a mixed mesh
+            if (face.mNumIndices != 3)
+                continue;  // a point or line of a mixed mesh
             for (unsigned c = 0; c < 3; ++c) {
                 if (face.mIndices[c] >= m->mNumVertices) {
                     *error = "a face refers to a vertex that does not exist";
@@ -114,13 +124,15 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
         }
     }
     for (unsigned c = 0; c < node->mNumChildren; ++c)
-        if (!AddNode(scene, node->mChildren[c], transform, welder, error)) return false;
+        if (!AddNode(scene, node->mChildren[c], transform, welder, error))
+            return false;
     return true;
 }
 
 }  // namespace
 
-bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error) {
+bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error)
+{
     *mesh = IndexedMesh();
     {
         std::ifstream probe(path, std::ios::binary);
@@ -132,8 +144,8 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error) 
     Assimp::Importer importer;
     // Points and lines go to meshes of their own; validation rejects indices out of range
     // and other broken structures before this code walks them.
-    const aiScene* scene = importer.ReadFile(
-        path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    const aiScene* scene =
+        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
     if (!scene || !scene->mRootNode) {
         *error = std::string("Assimp cannot read it as a mesh: ") + importer.GetErrorString();
         return false;
@@ -144,16 +156,19 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error) 
     mesh->uv_count = std::min(mesh->uv_count, kMaxPairs);
 
     Welder welder{mesh, {}, {}};
-    if (!AddNode(scene, scene->mRootNode, aiMatrix4x4(), &welder, error)) return false;
+    if (!AddNode(scene, scene->mRootNode, aiMatrix4x4(), &welder, error))
+        return false;
     if (mesh->indices.empty()) {
         *error = "the file holds no triangles";
         return false;
     }
-    if (mesh->uv_count == 0) PlanarPairs(mesh);
+    if (mesh->uv_count == 0)
+        PlanarPairs(mesh);
     return true;
 }
 
-void PlanarPairs(IndexedMesh* mesh) {
+void PlanarPairs(IndexedMesh* mesh)
+{
     const uint32_t n = mesh->VertexCount();
     float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (uint32_t i = 0; i < n; ++i)

@@ -27,30 +27,40 @@ const char* const kParameterHelp =
 
 namespace {
 
-bool ParseUnsigned(const char* text, uint32_t* out) {
+bool ParseUnsigned(const char* text, uint32_t* out)
+{
     char* end;
     errno = 0;
     const unsigned long long v = std::strtoull(text, &end, 0);
-    if (errno || end == text || *end || text[0] == '-' || v > UINT32_MAX) return false;
+    if (errno || end == text || *end || text[0] == '-' || v > UINT32_MAX)
+        return false;
     *out = (uint32_t)v;
     return true;
 }
 
-bool ParseReal(const char* text, float* out) {
+bool ParseReal(const char* text, float* out)
+{
     char* end;
     errno = 0;
     const float v = std::strtof(text, &end);
-    if (errno || end == text || *end || !std::isfinite(v)) return false;
+    if (errno || end == text || *end || !std::isfinite(v))
+        return false;
     *out = v;
     return true;
 }
 
 }  // namespace
 
-bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFlags* flags,
-                        std::string* error) {
-    struct UnsignedFlag { const char* name; std::optional<uint32_t> ParameterFlags::*field; };
-    struct RealFlag { const char* name; std::optional<float> ParameterFlags::*field; };
+bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFlags* flags, std::string* error)
+{
+    struct UnsignedFlag {
+        const char* name;
+        std::optional<uint32_t> ParameterFlags::*field;
+    };
+    struct RealFlag {
+        const char* name;
+        std::optional<float> ParameterFlags::*field;
+    };
     static const UnsignedFlag kUnsigned[] = {
         {"--uv-count", &ParameterFlags::uv_count},
         {"--uv-mask", &ParameterFlags::uv_mask},
@@ -65,7 +75,8 @@ bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFla
         {"--max-keep-ratio", &ParameterFlags::max_keep_ratio},
     };
     for (const UnsignedFlag& f : kUnsigned) {
-        if (flag != f.name) continue;
+        if (flag != f.name)
+            continue;
         uint32_t v;
         if (!value || !ParseUnsigned(value, &v))
             *error = flag + " needs a whole number of 0 or more";
@@ -74,7 +85,8 @@ bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFla
         return true;
     }
     for (const RealFlag& f : kReal) {
-        if (flag != f.name) continue;
+        if (flag != f.name)
+            continue;
         float v;
         if (!value || !ParseReal(value, &v))
             *error = flag + " needs a number";
@@ -85,13 +97,13 @@ bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFla
     return false;
 }
 
-bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Parameters* out,
-                       std::string* error) {
+bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Parameters* out, std::string* error)
+{
     Parameters p;
     p.uv_count = flags.uv_count.value_or(mesh.uv_count);
     if (p.uv_count > mesh.uv_count) {
-        *error = "--uv-count " + std::to_string(p.uv_count) + ": the mesh has " +
-                 std::to_string(mesh.uv_count) + " texture pair(s) per vertex";
+        *error = "--uv-count " + std::to_string(p.uv_count) + ": the mesh has " + std::to_string(mesh.uv_count) +
+            " texture pair(s) per vertex";
         return false;
     }
     p.uv_mask = flags.uv_mask.value_or(p.uv_count >= 32 ? ~0u : (1u << p.uv_count) - 1);

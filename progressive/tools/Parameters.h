@@ -22,19 +22,16 @@ struct Parameters {
 // What the command line gave; every value left out takes its default for the mesh at hand.
 struct ParameterFlags {
     std::optional<uint32_t> uv_count, uv_mask, min_vertex_count;
-    std::optional<float> uv_power, length_power, curvature_power, border_angle, border_tolerance,
-        max_keep_ratio;
+    std::optional<float> uv_power, length_power, curvature_power, border_angle, border_tolerance, max_keep_ratio;
 };
 
 // Takes `flag` (e.g. "--uv-power") and its value when it is one of the nine. Returns false
 // when `flag` is not a parameter flag; sets `error` when the value does not parse.
-bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFlags* flags,
-                        std::string* error);
+bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFlags* flags, std::string* error);
 
 // The parameters for `mesh`: the flags where given, the defaults elsewhere. False with a
 // message when a flag does not fit the mesh (more pairs than it has).
-bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Parameters* out,
-                       std::string* error);
+bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Parameters* out, std::string* error);
 
 // The flags and their defaults, for the usage text.
 extern const char* const kParameterHelp;

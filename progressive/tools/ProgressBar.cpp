@@ -2,11 +2,18 @@
 
 #include <unistd.h>
 
-ProgressBar::ProgressBar(size_t total) : total_(total), shown_(isatty(2) == 1) { Draw(); }
+ProgressBar::ProgressBar(size_t total) : total_(total), shown_(isatty(2) == 1)
+{
+    Draw();
+}
 
-ProgressBar::~ProgressBar() { Erase(); }
+ProgressBar::~ProgressBar()
+{
+    Erase();
+}
 
-void ProgressBar::Done(FILE* stream, const std::string& line) {
+void ProgressBar::Done(FILE* stream, const std::string& line)
+{
     Erase();
     std::fprintf(stream, "%s\n", line.c_str());
     std::fflush(stream);
@@ -14,8 +21,10 @@ void ProgressBar::Done(FILE* stream, const std::string& line) {
     Draw();
 }
 
-void ProgressBar::Draw() {
-    if (!shown_) return;
+void ProgressBar::Draw()
+{
+    if (!shown_)
+        return;
     constexpr size_t kWidth = 30;
     const size_t filled = total_ ? done_ * kWidth / total_ : kWidth;
     std::string bar(filled, '#');
@@ -24,8 +33,10 @@ void ProgressBar::Draw() {
     std::fflush(stderr);
 }
 
-void ProgressBar::Erase() {
-    if (!shown_) return;
+void ProgressBar::Erase()
+{
+    if (!shown_)
+        return;
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

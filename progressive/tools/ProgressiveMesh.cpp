@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-Level ExtractLevel(const ProgressiveMesh& pm, uint32_t vertex_count) {
+Level ExtractLevel(const ProgressiveMesh& pm, uint32_t vertex_count)
+{
     const uint32_t coarsest = pm.CoarsestVertexCount();
     const uint32_t k = std::clamp(vertex_count, coarsest, pm.VertexCount());
     std::vector<uint16_t> buffer = pm.indices;
@@ -13,7 +14,8 @@ Level ExtractLevel(const ProgressiveMesh& pm, uint32_t vertex_count) {
     for (uint32_t s = 0; s < k - coarsest; ++s) {
         const Vsplit& split = pm.splits[s];
         active += 3 * (size_t)split.new_triangles;
-        for (uint32_t f = 0; f < split.fix_entries; ++f) buffer[pm.fixes[next_fix++]] = (uint16_t)(coarsest + s);
+        for (uint32_t f = 0; f < split.fix_entries; ++f)
+            buffer[pm.fixes[next_fix++]] = (uint16_t)(coarsest + s);
     }
     Level level;
     level.vertex_count = k;
@@ -24,7 +26,8 @@ Level ExtractLevel(const ProgressiveMesh& pm, uint32_t vertex_count) {
     return level;
 }
 
-bool CheckRoundTrip(const ProgressiveMesh& pm, std::string* error) {
+bool CheckRoundTrip(const ProgressiveMesh& pm, std::string* error)
+{
     const uint32_t n = pm.VertexCount();
     const size_t entries = pm.indices.size();
     const uint32_t coarsest = pm.CoarsestVertexCount();

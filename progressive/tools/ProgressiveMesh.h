@@ -35,8 +35,7 @@ struct ProgressiveMesh {
 
 // Runs the library on `mesh`. On refusal the message says why: beyond the 16-bit limits,
 // too few triangles, the keep ratio, or a split of more than 255 entries.
-bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, ProgressiveMesh* out,
-                 std::string* error);
+bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, ProgressiveMesh* out, std::string* error);
 
 // One level: the first `vertex_count` vertices and the active range with the splits applied.
 struct Level {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSupersample = 2;      // drawn at twice the size, averaged down: smooth edges
+constexpr int kSupersample = 2;  // drawn at twice the size, averaged down: smooth edges
 constexpr uint32_t kLabelHeight = 44;
 constexpr uint8_t kBackground = 250;
 
@@ -18,34 +18,42 @@ struct ContextDeleter {
 
 // Vertices and normals of one level, three per triangle, so that each triangle carries its
 // own normal (flat shading without relying on the provoking vertex).
-void Unroll(const Level& level, std::vector<float>* xyz, std::vector<float>* normals) {
+void Unroll(const Level& level, std::vector<float>* xyz, std::vector<float>* normals)
+{
     xyz->clear();
     normals->clear();
     for (size_t t = 0; t < level.indices.size(); t += 3) {
         const float* p[3];
-        for (int c = 0; c < 3; ++c) p[c] = &level.positions[3 * (size_t)level.indices[t + c]];
+        for (int c = 0; c < 3; ++c)
+            p[c] = &level.positions[3 * (size_t)level.indices[t + c]];
         const double e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
         const double e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
         double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (length == 0) continue;  // no area, nothing to see
+        if (length == 0)
+            continue;  // no area, nothing to see
         for (int c = 0; c < 3; ++c) {
             xyz->insert(xyz->end(), p[c], p[c] + 3);
-            for (int a = 0; a < 3; ++a) normals->push_back((float)(n[a] / length));
+            for (int a = 0; a < 3; ++a)
+                normals->push_back((float)(n[a] / length));
         }
     }
 }
 
 // Turns the model's up axis into y.
-void RotateUp(char up) {
-    if (up == 'z') glRotatef(-90, 1, 0, 0);
-    if (up == 'x') glRotatef(90, 0, 0, 1);
+void RotateUp(char up)
+{
+    if (up == 'z')
+        glRotatef(-90, 1, 0, 0);
+    if (up == 'x')
+        glRotatef(90, 0, 0, 1);
 }
 
 }  // namespace
 
-bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex_counts,
-                  const RenderOptions& options, Image* picture, std::string* error) {
+bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex_counts, const RenderOptions& options,
+                  Image* picture, std::string* error)
+{
     const int w = (int)options.panel_width * kSupersample, h = (int)options.panel_height * kSupersample;
     std::unique_ptr<osmesa_context, ContextDeleter> context(OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr));
     std::vector<uint8_t> frame(4 * (size_t)w * h);
@@ -67,15 +75,18 @@ bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex
     double radius = 0;
     for (uint32_t i = 0; i < n; ++i) {
         double d2 = 0;
-        for (int a = 0; a < 3; ++a) d2 += std::pow(pm.positions[3 * i + a] - centre[a], 2);
+        for (int a = 0; a < 3; ++a)
+            d2 += std::pow(pm.positions[3 * i + a] - centre[a], 2);
         radius = std::max(radius, std::sqrt(d2));
     }
-    if (!(radius > 0)) radius = 1;
+    if (!(radius > 0))
+        radius = 1;
     const double half_fov = 15 * M_PI / 180, distance = radius / std::sin(half_fov) * 1.02;
     const double aspect = (double)w / h, near_plane = distance - radius * 1.05, far_plane = distance + radius * 1.05;
     const double half_height = near_plane * std::tan(half_fov) * (aspect < 1 ? 1 / aspect : 1);
 
-    *picture = Image(options.panel_width * (uint32_t)vertex_counts.size(), options.panel_height + kLabelHeight, kBackground);
+    *picture =
+        Image(options.panel_width * (uint32_t)vertex_counts.size(), options.panel_height + kLabelHeight, kBackground);
     std::vector<float> xyz, normals;
     for (size_t panel = 0; panel < vertex_counts.size(); ++panel) {
         const Level level = ExtractLevel(pm, vertex_counts[panel]);

@@ -20,21 +20,24 @@ struct Worker {
     std::string bytes;  // status byte, then the message
 };
 
-void WriteAll(int fd, const std::string& bytes) {
+void WriteAll(int fd, const std::string& bytes)
+{
     size_t at = 0;
     while (at < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
         at += (size_t)n;
     }
 }
 
-WorkResult Finish(Worker& w) {
+WorkResult Finish(Worker& w)
+{
     close(w.fd);
     int status = 0;
-    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
     WorkResult result;
     if (WIFSIGNALED(status)) {
         result.message = std::string("the worker process died (") + strsignal(WTERMSIG(status)) + ")";
@@ -50,8 +53,10 @@ WorkResult Finish(Worker& w) {
 }  // namespace
 
 void RunInWorkers(size_t count, unsigned jobs, const std::function<WorkResult(size_t)>& task,
-                  const std::function<void(size_t, const WorkResult&)>& done) {
-    if (jobs == 0) jobs = 1;
+                  const std::function<void(size_t, const WorkResult&)>& done)
+{
+    if (jobs == 0)
+        jobs = 1;
     std::vector<Worker> running;
     size_t next = 0;
     while (next < count || !running.empty()) {
@@ -62,7 +67,8 @@ void RunInWorkers(size_t count, unsigned jobs, const std::function<WorkResult(si
             const pid_t pid = pipe(fds) == 0 ? fork() : -1;
             if (pid == 0) {
                 close(fds[0]);
-                for (const Worker& w : running) close(w.fd);
+                for (const Worker& w : running)
+                    close(w.fd);
                 const WorkResult result = task(item);
                 WriteAll(fds[1], (result.ok ? "1" : "0") + result.message);
                 close(fds[1]);
@@ -71,29 +77,36 @@ void RunInWorkers(size_t count, unsigned jobs, const std::function<WorkResult(si
             }
             if (pid < 0) {
                 // No worker to be had: report it rather than mixing meshes in this process.
-                if (fds[0] >= 0) close(fds[0]);
-                if (fds[1] >= 0) close(fds[1]);
+                if (fds[0] >= 0)
+                    close(fds[0]);
+                if (fds[1] >= 0)
+                    close(fds[1]);
                 done(item, WorkResult{false, std::string("cannot start a worker process: ") + std::strerror(errno)});
                 continue;
             }
             close(fds[1]);
             running.push_back(Worker{item, pid, fds[0], {}});
         }
-        if (running.empty()) continue;
+        if (running.empty())
+            continue;
 
         std::vector<pollfd> polls;
-        for (const Worker& w : running) polls.push_back(pollfd{w.fd, POLLIN, 0});
+        for (const Worker& w : running)
+            polls.push_back(pollfd{w.fd, POLLIN, 0});
         if (poll(polls.data(), polls.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             std::perror("qxpm: poll");
             std::abort();
         }
         for (size_t i = polls.size(); i-- > 0;) {
-            if (!polls[i].revents) continue;
+            if (!polls[i].revents)
+                continue;
             Worker& w = running[i];
             char chunk[4096];
             const ssize_t n = read(w.fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n > 0) {
                 w.bytes.append(chunk, (size_t)n);
                 continue;

@@ -23,40 +23,42 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
-    "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply] [--jobs N] [parameters]\n"
-    "  qxpm info FILE.qxpm\n"
-    "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
-    "              [--up x|y|z] [--turn DEG] [--tilt DEG] [parameters]\n"
-    "\n"
-    "convert reads each MESH (OBJ, PLY, OFF, STL, glTF, GLB and the other formats Assimp\n"
-    "reads), merges the meshes of a file into one (node transforms applied), welds corners\n"
-    "that share position and texture pairs, and converts it with qxProgressive. It writes\n"
-    "DIR/<name>.qxpm (the whole progressive mesh; checked by reading it back, refining by every\n"
-    "split and coarsening again) and, for each level, DIR/<name>-<vertices>.obj (.ply with\n"
-    "--ply). Files are converted in parallel worker processes (--jobs, default: one per core).\n"
-    "  --levels L1,L2,...     vertex counts or percentages of the welded vertex count, each\n"
-    "                         clamped between the coarsest level and the whole mesh\n"
-    "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
-    "\n"
-    "info prints a .qxpm file's header, parameters and a few levels, after checking it.\n"
-    "\n"
-    "render draws the levels (default 100%,30%,10%,3%) side by side, flat-shaded with their\n"
-    "edges, from one camera that frames the model, into a PNG; offscreen, no display needed.\n"
-    "  --size WxH             pixels of each level's picture (default 480x480)\n"
-    "  --up x|y|z             the model's up axis (default y)\n"
-    "  --turn DEG, --tilt DEG camera turned around the model and looking down (30, 15)\n"
-    "\n";
+const char kUsage[] = "usage:\n"
+                      "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply] [--jobs N] [parameters]\n"
+                      "  qxpm info FILE.qxpm\n"
+                      "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
+                      "              [--up x|y|z] [--turn DEG] [--tilt DEG] [parameters]\n"
+                      "\n"
+                      "convert reads each MESH (OBJ, PLY, OFF, STL, glTF, GLB and the other formats Assimp\n"
+                      "reads), merges the meshes of a file into one (node transforms applied), welds corners\n"
+                      "that share position and texture pairs, and converts it with qxProgressive. It writes\n"
+                      "DIR/<name>.qxpm (the whole progressive mesh; checked by reading it back, refining by every\n"
+                      "split and coarsening again) and, for each level, DIR/<name>-<vertices>.obj (.ply with\n"
+                      "--ply). Files are converted in parallel worker processes (--jobs, default: one per core).\n"
+                      "  --levels L1,L2,...     vertex counts or percentages of the welded vertex count, each\n"
+                      "                         clamped between the coarsest level and the whole mesh\n"
+                      "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
+                      "\n"
+                      "info prints a .qxpm file's header, parameters and a few levels, after checking it.\n"
+                      "\n"
+                      "render draws the levels (default 100%,30%,10%,3%) side by side, flat-shaded with their\n"
+                      "edges, from one camera that frames the model, into a PNG; offscreen, no display needed.\n"
+                      "  --size WxH             pixels of each level's picture (default 480x480)\n"
+                      "  --up x|y|z             the model's up axis (default y)\n"
+                      "  --turn DEG, --tilt DEG camera turned around the model and looking down (30, 15)\n"
+                      "\n";
 
-int Usage(const std::string& problem) {
+int Usage(const std::string& problem)
+{
     std::fprintf(stderr, "qxpm: %s\n(qxpm --help shows the commands)\n", problem.c_str());
     return 2;
 }
 
-bool IsQxpmFile(const std::string& path) {
+bool IsQxpmFile(const std::string& path)
+{
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f)
+        return false;
     char magic[4] = {};
     const bool is = std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, kQxpmMagic, 4) == 0;
     std::fclose(f);
@@ -66,7 +68,8 @@ bool IsQxpmFile(const std::string& path) {
 // The flags every command shares: --levels and the nine parameters. Returns 1 when `argv[i]`
 // (and its value) was taken, 0 when it is not one of them, -1 after a usage error.
 int TakeCommonFlag(int argc, char** argv, int* i, std::vector<LevelRequest>* levels, ParameterFlags* flags,
-                   std::string* error) {
+                   std::string* error)
+{
     const std::string flag = argv[*i];
     const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
     if (flag == "--levels") {
@@ -77,22 +80,27 @@ int TakeCommonFlag(int argc, char** argv, int* i, std::vector<LevelRequest>* lev
         ++*i;
         return ParseLevelList(value, levels, error) ? 1 : -1;
     }
-    if (!ParseParameterFlag(flag, value, flags, error)) return 0;
+    if (!ParseParameterFlag(flag, value, flags, error))
+        return 0;
     ++*i;
     return error->empty() ? 1 : -1;
 }
 
-int Convert(int argc, char** argv) {
+int Convert(int argc, char** argv)
+{
     ConvertOptions options;
     std::vector<std::string> files;
     long jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     for (int i = 2; i < argc; ++i) {
         std::string error;
         const int taken = TakeCommonFlag(argc, argv, &i, &options.levels, &options.flags, &error);
-        if (taken < 0) return Usage(error);
-        if (taken) continue;
+        if (taken < 0)
+            return Usage(error);
+        if (taken)
+            continue;
         const std::string arg = argv[i];
-        if ((arg == "--out" || arg == "--jobs") && i + 1 == argc) return Usage(arg + " needs a value");
+        if ((arg == "--out" || arg == "--jobs") && i + 1 == argc)
+            return Usage(arg + " needs a value");
         if (arg == "--out") {
             options.out_dir = argv[++i];
         } else if (arg == "--ply") {
@@ -100,14 +108,16 @@ int Convert(int argc, char** argv) {
         } else if (arg == "--jobs") {
             char* end;
             jobs = std::strtol(argv[++i], &end, 10);
-            if (*end || jobs < 1 || jobs > 256) return Usage("--jobs needs a number from 1 to 256");
+            if (*end || jobs < 1 || jobs > 256)
+                return Usage("--jobs needs a number from 1 to 256");
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage("convert does not know " + arg);
         } else {
             files.push_back(arg);
         }
     }
-    if (files.empty()) return Usage("convert needs at least one mesh file");
+    if (files.empty())
+        return Usage("convert needs at least one mesh file");
     std::error_code made;
     std::filesystem::create_directories(options.out_dir, made);
     if (!std::filesystem::is_directory(options.out_dir)) {
@@ -121,7 +131,9 @@ int Convert(int argc, char** argv) {
     std::vector<std::string> clash(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         auto [it, fresh] = first_of_name.try_emplace(OutputName(files[i]), files[i]);
-        if (!fresh) clash[i] = "its outputs would overwrite those of " + it->second + " (same name); convert it into another --out";
+        if (!fresh)
+            clash[i] =
+                "its outputs would overwrite those of " + it->second + " (same name); convert it into another --out";
     }
 
     ProgressBar bar(files.size());
@@ -137,15 +149,18 @@ int Convert(int argc, char** argv) {
             return result;
         },
         [&](size_t i, const WorkResult& result) {
-            if (!result.ok) ++failed;
+            if (!result.ok)
+                ++failed;
             bar.Done(result.ok ? stdout : stderr,
                      (result.ok ? "" : "qxpm: ") + files[i] + ": " + (result.ok ? "" : "error: ") + result.message);
         });
     return failed ? 1 : 0;
 }
 
-int Info(int argc, char** argv) {
-    if (argc != 3) return Usage("info takes one .qxpm file");
+int Info(int argc, char** argv)
+{
+    if (argc != 3)
+        return Usage("info takes one .qxpm file");
     ProgressiveMesh pm;
     std::string error;
     if (!ReadQxpm(argv[2], &pm, &error)) {
@@ -177,12 +192,14 @@ int Info(int argc, char** argv) {
     for (uint32_t s = 0, k = coarsest; s < pm.splits.size(); ++s) {
         triangles += pm.splits[s].new_triangles;
         ++k;
-        if (std::find(shown.begin(), shown.end(), k) != shown.end()) std::printf("  %25u %10zu\n", k, triangles);
+        if (std::find(shown.begin(), shown.end(), k) != shown.end())
+            std::printf("  %25u %10zu\n", k, triangles);
     }
     return 0;
 }
 
-int Render(int argc, char** argv) {
+int Render(int argc, char** argv)
+{
     std::vector<LevelRequest> levels;
     std::string unused;
     ParseLevelList("100%,30%,10%,3%", &levels, &unused);
@@ -192,12 +209,15 @@ int Render(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         std::string error;
         const int taken = TakeCommonFlag(argc, argv, &i, &levels, &flags, &error);
-        if (taken < 0) return Usage(error);
-        if (taken) continue;
+        if (taken < 0)
+            return Usage(error);
+        if (taken)
+            continue;
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
         const bool takes_value = arg == "-o" || arg == "--size" || arg == "--up" || arg == "--turn" || arg == "--tilt";
-        if (takes_value && !has_value) return Usage(arg + " needs a value");
+        if (takes_value && !has_value)
+            return Usage(arg + " needs a value");
         if (arg == "-o") {
             output = argv[++i];
         } else if (arg == "--size") {
@@ -209,12 +229,14 @@ int Render(int argc, char** argv) {
             view.panel_height = h;
         } else if (arg == "--up") {
             const std::string up = argv[++i];
-            if (up != "x" && up != "y" && up != "z") return Usage("--up needs x, y or z");
+            if (up != "x" && up != "y" && up != "z")
+                return Usage("--up needs x, y or z");
             view.up = up[0];
         } else if (arg == "--turn" || arg == "--tilt") {
             char* end;
             const float degrees = std::strtof(argv[++i], &end);
-            if (*end || !std::isfinite(degrees)) return Usage(arg + " needs a number of degrees");
+            if (*end || !std::isfinite(degrees))
+                return Usage(arg + " needs a number of degrees");
             (arg == "--turn" ? view.turn : view.tilt) = degrees;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage("render does not know " + arg);
@@ -224,8 +246,10 @@ int Render(int argc, char** argv) {
             return Usage("render takes one mesh or .qxpm file");
         }
     }
-    if (input.empty() || output.empty()) return Usage("render needs a mesh or .qxpm file and -o PICTURE.png");
-    if (levels.size() > 16) return Usage("render draws at most 16 levels");
+    if (input.empty() || output.empty())
+        return Usage("render needs a mesh or .qxpm file and -o PICTURE.png");
+    if (levels.size() > 16)
+        return Usage("render draws at most 16 levels");
 
     ProgressiveMesh pm;
     IndexedMesh mesh;
@@ -233,11 +257,10 @@ int Render(int argc, char** argv) {
     std::string error;
     const bool ok = IsQxpmFile(input) ? ReadQxpm(input, &pm, &error)
                                       : ImportMesh(input, &mesh, &error) &&
-                                            ResolveParameters(flags, mesh, &parameters, &error) &&
-                                            ConvertMesh(mesh, parameters, &pm, &error);
+            ResolveParameters(flags, mesh, &parameters, &error) && ConvertMesh(mesh, parameters, &pm, &error);
     Image picture;
-    if (!ok || !RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view,
-                             &picture, &error) ||
+    if (!ok ||
+        !RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view, &picture, &error) ||
         !WritePng(output, picture, &error)) {
         std::fprintf(stderr, "qxpm: %s: error: %s\n", input.c_str(), error.c_str());
         return 1;
@@ -249,11 +272,15 @@ int Render(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "convert") return Convert(argc, argv);
-    if (command == "info") return Info(argc, argv);
-    if (command == "render") return Render(argc, argv);
+    if (command == "convert")
+        return Convert(argc, argv);
+    if (command == "info")
+        return Info(argc, argv);
+    if (command == "render")
+        return Render(argc, argv);
     if (command == "--help" || command == "-h" || command == "help") {
         std::printf("%s%s", kUsage, kParameterHelp);
         std::printf("\nExit status: 0 when all is done, 1 when a file failed, 2 for a wrong command line.\n");

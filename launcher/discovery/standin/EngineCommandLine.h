@@ -9,15 +9,15 @@
 #include <string>
 
 struct EngineCommandLine {
-  enum Form { UNRECOGNISED, SERVER, CLIENT };
-  Form form = UNRECOGNISED;
-  bool dontCatchInput = false;  // -i
-  bool dedicated = false;       // -dedicated
-  std::string map;              // server form: the map; client form: the level to join
-  std::string gameType;         // "Deathmatch", "TeamDeathmatch", "ArtefactHunt"; "deathmatch"
-  std::string gameDescription;  // everything after the map: game type and its option pieces
-  std::string host;             // client(...) up to its first "/"
-  std::string playerName;       // from "/name=", empty when absent
+    enum Form { UNRECOGNISED, SERVER, CLIENT };
+    Form form = UNRECOGNISED;
+    bool dontCatchInput = false;  // -i
+    bool dedicated = false;       // -dedicated
+    std::string map;              // server form: the map; client form: the level to join
+    std::string gameType;         // "Deathmatch", "TeamDeathmatch", "ArtefactHunt"; "deathmatch"
+    std::string gameDescription;  // everything after the map: game type and its option pieces
+    std::string host;             // client(...) up to its first "/"
+    std::string playerName;       // from "/name=", empty when absent
 };
 
 // args: the command line without the program name. Never fails: what does not match either

@@ -12,35 +12,35 @@ enum class NameServer { ANSWERS, NO_SUCH_NAME, SILENT };
 enum class Flood { NONE, BIG_ANSWERS, REPEATS, DISTINCT_SESSIONS, GARBAGE };
 
 struct LanCondition {
-  const char* what;
-  int servers = 20;           // good servers, 127.0.1.1 and up, answering across the window
-  NameServer names = NameServer::ANSWERS;
-  int nameDelayMs = 0;        // how long the name server takes for an answer
-  Flood flood = Flood::NONE;  // sent from the first query to the end of the window
-  int floodPerSecond = 0;
-  const char* level = nullptr;  // UTF-8 session name of the first server (others: map-N)
+    const char* what;
+    int servers = 20;  // good servers, 127.0.1.1 and up, answering across the window
+    NameServer names = NameServer::ANSWERS;
+    int nameDelayMs = 0;        // how long the name server takes for an answer
+    Flood flood = Flood::NONE;  // sent from the first query to the end of the window
+    int floodPerSecond = 0;
+    const char* level = nullptr;  // UTF-8 session name of the first server (others: map-N)
 };
 
 struct LanOutcome {
-  bool ran = false;     // false: no namespace could be made (not root?)
-  std::string error;
-  int listed = 0;       // good servers in the list, each counted once
-  int twice = 0;        // good servers listed more than once
-  int named = 0;        // with the name server's name ("server-N")
-  int dotted = 0;       // with their dotted address
-  int joinable = 0;     // Join composes a line that reaches them by that name
-  int records = 0;      // every record, flood ones included
-  long floodSent = 0;   // flood datagrams the LAN sent
-  double seconds = 0;   // the search, from ClearHosts to ShutdownDirectPlay
-  long peakKb = 0;      // the process's peak resident memory
-  std::string firstLevel, firstName;  // the first server's row as listed
+    bool ran = false;  // false: no namespace could be made (not root?)
+    std::string error;
+    int listed = 0;                     // good servers in the list, each counted once
+    int twice = 0;                      // good servers listed more than once
+    int named = 0;                      // with the name server's name ("server-N")
+    int dotted = 0;                     // with their dotted address
+    int joinable = 0;                   // Join composes a line that reaches them by that name
+    int records = 0;                    // every record, flood ones included
+    long floodSent = 0;                 // flood datagrams the LAN sent
+    double seconds = 0;                 // the search, from ClearHosts to ShutdownDirectPlay
+    long peakKb = 0;                    // the process's peak resident memory
+    std::string firstLevel, firstName;  // the first server's row as listed
 };
 
 // Another program that makes the search (e.g. the Windows drifter-scan under Wine), read from
 // its rows; seconds is then its whole run. prepare runs before it and cleanup after it, in the
 // same namespace, untimed (under Wine: start the wineserver there, and end it).
 struct SearchCommand {
-  std::string prepare, run, cleanup;
+    std::string prepare, run, cleanup;
 };
 
 // Runs one search in a fresh namespace (a forked child) and reports what it listed.

@@ -5,25 +5,27 @@
 
 #include "LanConditionTable.h"
 
-TEST(LanConditions, EveryGoodServerIsListedOnceAndJoinable) {
-  for (const LanCondition& c : LAN_CONDITIONS) {
-    const LanOutcome o = RunLanCondition(c);
-    if (!o.ran && o.error == "namespaces need root") GTEST_SKIP() << o.error;
-    ASSERT_TRUE(o.ran) << c.what << ": " << o.error;
-    EXPECT_EQ(o.listed, c.servers) << c.what;
-    EXPECT_EQ(o.twice, 0) << c.what;
-    EXPECT_EQ(o.joinable, c.servers) << c.what;
-    EXPECT_EQ(o.named + o.dotted, c.servers) << c.what;
-    if (c.names != NameServer::ANSWERS) {
-      EXPECT_EQ(o.dotted, c.servers) << c.what << ": no name, the address";
-    } else if (c.flood == Flood::NONE) {
-      EXPECT_EQ(o.named, c.servers) << c.what;
+TEST(LanConditions, EveryGoodServerIsListedOnceAndJoinable)
+{
+    for (const LanCondition& c : LAN_CONDITIONS) {
+        const LanOutcome o = RunLanCondition(c);
+        if (!o.ran && o.error == "namespaces need root")
+            GTEST_SKIP() << o.error;
+        ASSERT_TRUE(o.ran) << c.what << ": " << o.error;
+        EXPECT_EQ(o.listed, c.servers) << c.what;
+        EXPECT_EQ(o.twice, 0) << c.what;
+        EXPECT_EQ(o.joinable, c.servers) << c.what;
+        EXPECT_EQ(o.named + o.dotted, c.servers) << c.what;
+        if (c.names != NameServer::ANSWERS) {
+            EXPECT_EQ(o.dotted, c.servers) << c.what << ": no name, the address";
+        } else if (c.flood == Flood::NONE) {
+            EXPECT_EQ(o.named, c.servers) << c.what;
+        }
+        // Not a measure of speed: a search that waited for the resolver's own time-out (10 s by
+        // default) would take far longer than this.
+        EXPECT_LT(o.seconds, 8.0) << c.what;
+        if (c.level != nullptr) {
+            EXPECT_EQ(o.firstLevel, c.level) << c.what << ": UTF-8 whatever the locale";
+        }
     }
-    // Not a measure of speed: a search that waited for the resolver's own time-out (10 s by
-    // default) would take far longer than this.
-    EXPECT_LT(o.seconds, 8.0) << c.what;
-    if (c.level != nullptr) {
-      EXPECT_EQ(o.firstLevel, c.level) << c.what << ": UTF-8 whatever the locale";
-    }
-  }
 }

@@ -70,9 +70,9 @@ HWND GetParent(HWND hWnd);
 void SetParent(HWND hWnd, HWND hWndParent);
 
 void EnableWindow(HWND hWnd, bool bEnable);
-bool IsWindowEnabled(HWND hWnd);  // the window's own state
+bool IsWindowEnabled(HWND hWnd);           // the window's own state
 void ShowWindow(HWND hWnd, int nCmdShow);  // SW_SHOW or SW_HIDE
-bool IsWindowVisible(HWND hWnd);  // shown, and every parent shown
+bool IsWindowVisible(HWND hWnd);           // shown, and every parent shown
 bool IsIconic(HWND hWnd);
 RECT GetWindowRect(HWND hWnd);  // screen coordinates, border included
 RECT GetClientRect(HWND hWnd);  // left and top are 0

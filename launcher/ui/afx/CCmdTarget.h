@@ -46,29 +46,24 @@ protected:
 };
 
 // Decoding thunks, one per handler signature; Handler is a pointer to the member function.
-template <class T>
-struct AfxMemberOf;
-template <class C, class R, class... A>
-struct AfxMemberOf<R (C::*)(A...)> {
+template <class T> struct AfxMemberOf;
+template <class C, class R, class... A> struct AfxMemberOf<R (C::*)(A...)> {
     using Class = C;
 };
 
-template <auto Handler>
-void AfxThunkVoid(CCmdTarget* pTarget, const AFX_MSG&, LRESULT&)
+template <auto Handler> void AfxThunkVoid(CCmdTarget* pTarget, const AFX_MSG&, LRESULT&)
 {
     using C = typename AfxMemberOf<decltype(Handler)>::Class;
     (static_cast<C*>(pTarget)->*Handler)();
 }
 
-template <auto Handler>
-void AfxThunkNotify(CCmdTarget* pTarget, const AFX_MSG& msg, LRESULT& result)
+template <auto Handler> void AfxThunkNotify(CCmdTarget* pTarget, const AFX_MSG& msg, LRESULT& result)
 {
     using C = typename AfxMemberOf<decltype(Handler)>::Class;
     (static_cast<C*>(pTarget)->*Handler)(reinterpret_cast<NMHDR*>(msg.lParam), &result);
 }
 
-template <auto Handler>
-void AfxThunkQueryDragIcon(CCmdTarget* pTarget, const AFX_MSG&, LRESULT& result)
+template <auto Handler> void AfxThunkQueryDragIcon(CCmdTarget* pTarget, const AFX_MSG&, LRESULT& result)
 {
     using C = typename AfxMemberOf<decltype(Handler)>::Class;
     result = reinterpret_cast<LRESULT>((static_cast<C*>(pTarget)->*Handler)());
@@ -76,38 +71,40 @@ void AfxThunkQueryDragIcon(CCmdTarget* pTarget, const AFX_MSG&, LRESULT& result)
 
 CWnd* AfxScrollBarFromMessage(const AFX_MSG& msg);
 
-template <auto Handler>
-void AfxThunkScroll(CCmdTarget* pTarget, const AFX_MSG& msg, LRESULT&)
+template <auto Handler> void AfxThunkScroll(CCmdTarget* pTarget, const AFX_MSG& msg, LRESULT&)
 {
     using C = typename AfxMemberOf<decltype(Handler)>::Class;
-    (static_cast<C*>(pTarget)->*Handler)(LOWORD(msg.wParam), HIWORD(msg.wParam),
-                                         AfxScrollBarFromMessage(msg));
+    (static_cast<C*>(pTarget)->*Handler)(LOWORD(msg.wParam), HIWORD(msg.wParam), AfxScrollBarFromMessage(msg));
 }
 
-#define DECLARE_MESSAGE_MAP()                        \
-protected:                                           \
-    static const AFX_MSGMAP* GetThisMessageMap();    \
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                    \
-    {                                                                                  \
-        using ThisClass [[maybe_unused]] = theClass;                                   \
-        using TheBaseClass = baseClass;                                                \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                                  \
+    {                                                                                                                  \
+        return GetThisMessageMap();                                                                                    \
+    }                                                                                                                  \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                    \
+    {                                                                                                                  \
+        using ThisClass [[maybe_unused]] = theClass;                                                                   \
+        using TheBaseClass = baseClass;                                                                                \
         static const AFX_MSGMAP_ENTRY messageEntries[] = {
-
-#define END_MESSAGE_MAP()                                                          \
-            {0, 0, 0, nullptr}};                                                   \
-        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap,   \
-                                              &messageEntries[0]};                 \
-        return &messageMap;                                                        \
+#define END_MESSAGE_MAP()                                                                                              \
+    {                                                                                                                  \
+        0, 0, 0, nullptr                                                                                               \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]};                       \
+    return &messageMap;                                                                                                \
     }
 
 #define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, (UINT)(id), &AfxThunkVoid<memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) {WM_COMMAND, BN_CLICKED, (UINT)(id), &AfxThunkVoid<memberFxn>},
-#define ON_LBN_SELCHANGE(id, memberFxn) \
-    {WM_COMMAND, LBN_SELCHANGE, (UINT)(id), &AfxThunkVoid<memberFxn>},
+#define ON_LBN_SELCHANGE(id, memberFxn) {WM_COMMAND, LBN_SELCHANGE, (UINT)(id), &AfxThunkVoid<memberFxn>},
 #define ON_NOTIFY(code, id, memberFxn) {WM_NOTIFY, (UINT)(code), (UINT)(id), &AfxThunkNotify<memberFxn>},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, &AfxThunkVoid<&ThisClass::OnPaint>},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, &AfxThunkVoid<&ThisClass::OnDestroy>},

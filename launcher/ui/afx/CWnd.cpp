@@ -138,8 +138,8 @@ int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const
     if (lpszStringBuf == nullptr || nMaxCount <= 0)
         return 0;
     lpszStringBuf[0] = '\0';
-    return static_cast<int>(SendMessage(WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
-                                        reinterpret_cast<LPARAM>(lpszStringBuf)));
+    return static_cast<int>(
+        SendMessage(WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpszStringBuf)));
 }
 
 void CWnd::GetWindowText(std::string& rString) const
@@ -167,8 +167,8 @@ void CWnd::GetClientRect(RECT* lpRect) const
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
-                                               reinterpret_cast<LPARAM>(hIcon)));
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
 void CWnd::RedrawWindow()

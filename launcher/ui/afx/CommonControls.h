@@ -14,11 +14,13 @@ public:
         TCITEM item = {};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<LPTSTR>(lpszItem);
-        return static_cast<LONG>(SendMessage(TCM_INSERTITEM, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        return static_cast<LONG>(
+            SendMessage(TCM_INSERTITEM, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
     }
     BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const
     {
-        return static_cast<BOOL>(SendMessage(TCM_GETITEM, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(pTabCtrlItem)));
+        return static_cast<BOOL>(
+            SendMessage(TCM_GETITEM, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(pTabCtrlItem)));
     }
     int GetItemCount() const { return static_cast<int>(SendMessage(TCM_GETITEMCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(TCM_GETCURSEL)); }
@@ -52,11 +54,13 @@ public:
         column.fmt = nFormat;
         column.cx = nWidth;
         column.pszText = const_cast<LPTSTR>(lpszColumnHeading);
-        return static_cast<int>(SendMessage(LVM_INSERTCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column)));
+        return static_cast<int>(
+            SendMessage(LVM_INSERTCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column)));
     }
     BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const
     {
-        return static_cast<BOOL>(SendMessage(LVM_GETCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn)));
+        return static_cast<BOOL>(
+            SendMessage(LVM_GETCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn)));
     }
     DWORD SetExtendedStyle(DWORD dwNewStyle)
     {
@@ -82,7 +86,8 @@ public:
         LVITEM item = {};
         item.iSubItem = nSubItem;
         item.pszText = const_cast<LPTSTR>(lpszText);
-        return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        return static_cast<BOOL>(
+            SendMessage(LVM_SETITEMTEXT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
     }
     int GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) const
     {
@@ -90,7 +95,8 @@ public:
         item.iSubItem = nSubItem;
         item.pszText = lpszText;
         item.cchTextMax = nLen;
-        return static_cast<int>(SendMessage(LVM_GETITEMTEXT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        return static_cast<int>(
+            SendMessage(LVM_GETITEMTEXT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
     }
     std::string GetItemText(int nItem, int nSubItem) const
     {
@@ -120,7 +126,8 @@ public:
         LVITEM item = {};
         item.state = nState;
         item.stateMask = nMask;
-        return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        return static_cast<BOOL>(
+            SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
     }
     int GetNextItem(int nItem, int nFlags) const
     {

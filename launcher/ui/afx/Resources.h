@@ -21,9 +21,9 @@ struct AfxDialogControl {
 
 struct AfxDialogTemplate {
     UINT id;
-    DWORD style;            // WS_POPUP, WS_CAPTION, ...; WS_VISIBLE: shown on creation
+    DWORD style;  // WS_POPUP, WS_CAPTION, ...; WS_VISIBLE: shown on creation
     short x, y, cx, cy;
-    const char* caption;    // nullptr: no caption
+    const char* caption;  // nullptr: no caption
     const char* fontFace;
     WORD fontPointSize;
     const AfxDialogControl* controls;
@@ -57,5 +57,5 @@ struct AfxResourceTable {
 const AfxResourceTable& AfxGetResourceTable();
 
 const AfxDialogTemplate* AfxFindDialogTemplate(UINT id);
-const char* AfxFindString(UINT id);          // nullptr when there is no such string
+const char* AfxFindString(UINT id);  // nullptr when there is no such string
 const AfxIconImage* AfxFindIcon(UINT id);

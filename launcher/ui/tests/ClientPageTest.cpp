@@ -56,11 +56,13 @@ TEST_F(ClientPage, StartsWithFourEqualColumnsAndNothingToJoin)
 // Two servers and one of a game type the page does not list; Players is the record's -1.
 TEST_F(ClientPage, FindListsTheServersThatAnswerWithAListedGameType)
 {
-    standIns.Host(" -ltx user_net.ltx -external -start Server(arena2/ArtefactHunt/ffire=100/anum=10/ardelta=0/astime=5) client(localhost)",
+    standIns.Host(" -ltx user_net.ltx -external -start "
+                  "Server(arena2/ArtefactHunt/ffire=100/anum=10/ardelta=0/astime=5) client(localhost)",
                   {"DRIFTER_STANDIN_PLAYERS=3"});
     AnsweringServer unlisted("mystery", "CaptureTheFlag/ffire=100", 1);
-    standIns.Host("-dedicated  -ltx user_net.ltx -external -start Server(testmap/TeamDeathmatch/ffire=100) client(localhost)",
-                  {"DRIFTER_STANDIN_PLAYERS=0"});
+    standIns.Host(
+        "-dedicated  -ltx user_net.ltx -external -start Server(testmap/TeamDeathmatch/ffire=100) client(localhost)",
+        {"DRIFTER_STANDIN_PLAYERS=0"});
 
     Click(client().m_btnFind);
 
@@ -137,7 +139,8 @@ TEST_F(ClientPage, TheSearchingStateIsPaintedBeforeTheSearchBlocks)
     EXPECT_NE(listWithRow, listEmpty);
     EXPECT_NE(findEnabled, findDisabled);
     EXPECT_TRUE(listDuring == listEmpty) << "the old row is still drawn";
-    EXPECT_TRUE(findDuring == findDisabled) << (findDuring == findEnabled ? "Find is drawn enabled" : "Find is drawn otherwise");
+    EXPECT_TRUE(findDuring == findDisabled)
+        << (findDuring == findEnabled ? "Find is drawn enabled" : "Find is drawn otherwise");
 }
 
 TEST_F(ClientPage, NoServerLeavesTheListEmptyAndJoinDisabled)
@@ -217,8 +220,9 @@ TEST_F(ClientPage, JoinStartsTheEngineWithTheClientLine)
     RealClickCentre(client().m_btnJoin);
 
     ASSERT_TRUE(standIns.WaitForLines(2));
-    EXPECT_EQ(standIns.RecordedLines().back(),
-              "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(localhost/name=Player1)");
+    EXPECT_EQ(
+        standIns.RecordedLines().back(),
+        "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(localhost/name=Player1)");
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 

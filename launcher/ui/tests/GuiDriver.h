@@ -27,10 +27,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 void ReportUnreachable(const char* action, const CWnd& control);
 
 // The user's actions, by the controls' own notifications.
-void Click(CWnd& control);  // a push button; a check box (toggles it); a radio button
+void Click(CWnd& control);                        // a push button; a check box (toggles it); a radio button
 void SelectListEntry(CListBox& list, int index);  // a click on the entry
-void SelectTab(CTabCtrl& tab, int index);          // a click on the tab
-void ClickListRow(CListCtrl& list, int row);       // row -1: below the last row
+void SelectTab(CTabCtrl& tab, int index);         // a click on the tab
+void ClickListRow(CListCtrl& list, int row);      // row -1: below the last row
 // Replaces the box's content with the text.
 void TypeText(CEdit& edit, const std::string& text);
 // Types the characters one key at a time into the box, all of its text selected first: a
@@ -72,7 +72,7 @@ std::vector<std::uint32_t> ReadScreen(const ScreenArea& area);
 class ThumbDrag {
 public:
     explicit ThumbDrag(CSliderCtrl& slider);
-    ~ThumbDrag();  // lets go, if Release was not called
+    ~ThumbDrag();                     // lets go, if Release was not called
     void MoveBy(int percentOfWidth);  // the pointer, along the slider
     void Release();
 

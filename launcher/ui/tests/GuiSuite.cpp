@@ -18,7 +18,9 @@ namespace gui {
 void ReportUnreachable(const char* action, const CWnd& control)
 {
     ADD_FAILURE() << action << ": control " << control.GetDlgCtrlID() << " \"" << Text(control) << "\" is "
-                  << (control.m_hWnd == nullptr ? "missing" : !Shown(control) ? "hidden" : "disabled");
+                  << (control.m_hWnd == nullptr ? "missing"
+                          : !Shown(control)     ? "hidden"
+                                                : "disabled");
 }
 
 // ---- message boxes ------------------------------------------------------------------------
@@ -98,7 +100,8 @@ AnsweringServer::AnsweringServer(const std::string& map, const std::string& game
             const long size = state->socket.Receive(buffer.data(), buffer.size(), from, 20);
             if (size <= 0)
                 continue;
-            for (const std::vector<uint8_t>& answer : AnswerQuery(state->session, buffer.data(), static_cast<size_t>(size)))
+            for (const std::vector<uint8_t>& answer :
+                 AnswerQuery(state->session, buffer.data(), static_cast<size_t>(size)))
                 state->socket.SendTo(from, answer.data(), answer.size());
         }
     });

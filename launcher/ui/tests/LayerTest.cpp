@@ -100,7 +100,8 @@ TEST(MessageMap, ScrollMessagesHandOverCodePositionAndTheControl)
     Attached attachedSlider(slider, FakeHandle(2));
     wnd.m_pExpectedBar = &slider;
     g_calls.clear();
-    AfxDispatchMessage(FakeHandle(0), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 137), reinterpret_cast<LPARAM>(FakeHandle(2)));
+    AfxDispatchMessage(FakeHandle(0), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 137),
+                       reinterpret_cast<LPARAM>(FakeHandle(2)));
     EXPECT_EQ(g_calls, std::vector<std::string>{"scroll 5 137 bar"});
 }
 

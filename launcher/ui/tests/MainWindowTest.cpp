@@ -120,11 +120,14 @@ TEST(MainWindow, TheSettingsAreReadAtTheMomentOfTheStart)
     EXPECT_EQ(starts.Lines()[0],
               "qx_3da.exe  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) client(localhost)");
     EXPECT_EQ(starts.Lines()[1],
-              "qx_3da.exe  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) client(localhost/name=Player1)");
+              "qx_3da.exe  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) "
+              "client(localhost/name=Player1)");
     EXPECT_EQ(starts.Lines()[2],
-              "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) client(localhost/name=Player1)");
-    EXPECT_EQ(starts.Lines()[3],
-              "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) client(localhost)");
+              "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) "
+              "client(localhost/name=Player1)");
+    EXPECT_EQ(
+        starts.Lines()[3],
+        "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(testmap/Deathmatch/ffire=100) client(localhost)");
 }
 
 TEST(MainWindow, ALongNameStaysWholeInTheBoxAndIsCutOnTheLine)

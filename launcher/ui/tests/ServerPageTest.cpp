@@ -8,10 +8,9 @@ using namespace gui;
 
 namespace {
 
-const char* const kAllTypes =
-    "deathmatch { mapname testmap mapname Bravo mapname alpha }\n"
-    "teamdeathmatch { mapname team1 }\n"
-    "artefacthunt { mapname arena2 }\n";
+const char* const kAllTypes = "deathmatch { mapname testmap mapname Bravo mapname alpha }\n"
+                              "teamdeathmatch { mapname team1 }\n"
+                              "artefacthunt { mapname arena2 }\n";
 
 std::vector<CWnd*> ArtefactControls(SVGameOptDlg& options)
 {
@@ -119,13 +118,20 @@ TEST_P(GameTypesWithoutMaps, AreDisabledAndTheFirstWithMapsIsCurrent)
 
 INSTANTIATE_TEST_SUITE_P(
     ServerPage, GameTypesWithoutMaps,
-    testing::Values(
-        MapsCase{"AllTypes", kAllTypes, {true, true, true}, 1, {"alpha", "Bravo", "testmap"}},
-        MapsCase{"TeamAndArtefact", "teamdeathmatch { mapname t } artefacthunt { mapname a }", {false, true, true}, 2, {"t"}},
-        MapsCase{"ArtefactOnly", "artefacthunt { mapname a }", {false, false, true}, 3, {"a"}},
-        MapsCase{"DeathmatchAndArtefact", "deathmatch { mapname d } artefacthunt { mapname a }", {true, false, true}, 1, {"d"}},
-        MapsCase{"TeamOnly", "teamdeathmatch { mapname t }", {false, true, false}, 2, {"t"}},
-        MapsCase{"NoFile", "", {false, false, false}, 1, {}}),
+    testing::Values(MapsCase{"AllTypes", kAllTypes, {true, true, true}, 1, {"alpha", "Bravo", "testmap"}},
+                    MapsCase{"TeamAndArtefact",
+                             "teamdeathmatch { mapname t } artefacthunt { mapname a }",
+                             {false, true, true},
+                             2,
+                             {"t"}},
+                    MapsCase{"ArtefactOnly", "artefacthunt { mapname a }", {false, false, true}, 3, {"a"}},
+                    MapsCase{"DeathmatchAndArtefact",
+                             "deathmatch { mapname d } artefacthunt { mapname a }",
+                             {true, false, true},
+                             1,
+                             {"d"}},
+                    MapsCase{"TeamOnly", "teamdeathmatch { mapname t }", {false, true, false}, 2, {"t"}},
+                    MapsCase{"NoFile", "", {false, false, false}, 1, {}}),
     [](const testing::TestParamInfo<MapsCase>& info) { return std::string(info.param.name); });
 
 // A real click on a disabled choice, through the input queue, changes nothing (a later real
@@ -157,8 +163,11 @@ TEST(ServerPage, PickingAGameTypeAppliesTheEnablingTable)
     TypeText(options.m_editFragLimit, "25");
     SelectTab(window.Server().m_tabSettings, 0);
     CButton* choices[] = {nullptr, &type.m_radioDeathmatch, &type.m_radioTeamDeathmatch, &type.m_radioArtefactHunt};
-    const EnablingCase table[] = {
-        {2, true, true, false}, {3, false, true, true}, {1, true, false, false}, {3, false, true, true}, {2, true, true, false}};
+    const EnablingCase table[] = {{2, true, true, false},
+                                  {3, false, true, true},
+                                  {1, true, false, false},
+                                  {3, false, true, true},
+                                  {2, true, true, false}};
     for (const EnablingCase& c : table) {
         Click(*choices[c.gameType]);
         SCOPED_TRACE(c.gameType);
@@ -225,7 +234,7 @@ TEST(ServerPage, TheLabelFollowsEveryMovementOfTheSlider)
         EXPECT_EQ(Text(label), std::to_string(slider.GetPos()) + "%");
     }
 
-    const std::pair<Key, int> keys[] = {{Key::Home, 0},   {Key::End, 200},  {Key::PageUp, 175}, {Key::PageUp, 150},
+    const std::pair<Key, int> keys[] = {{Key::Home, 0},   {Key::End, 200},   {Key::PageUp, 175},  {Key::PageUp, 150},
                                         {Key::Left, 149}, {Key::Right, 150}, {Key::PageDown, 175}};
     for (const auto& [key, position] : keys) {
         PressKey(slider, key);

@@ -75,8 +75,8 @@ void StandIns::Host(const std::string& serverArguments, const std::vector<std::s
     startup.hStdOutput = outFile;
     startup.hStdError = outFile;
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    const BOOL started =
+        CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     for (const std::string& setting : environment)
         SetEnvironmentVariableA(setting.substr(0, setting.find('=')).c_str(), nullptr);
     CloseHandle(outFile);

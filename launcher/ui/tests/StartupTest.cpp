@@ -38,7 +38,7 @@ TEST(Startup, WithoutSocketsOnlyTheSocketMessageIsShownAndNoMainWindow)
     EXPECT_EQ(boxes.Seen()[0].text, "Windows sockets initialization failed.");
     EXPECT_EQ(boxes.Seen()[0].caption, AfxGetAppName());
     EXPECT_STREQ(AfxGetAppName(), TEST_PROGRAM_NAME);  // the program's file name
-    EXPECT_EQ(windowsWhileTheBoxShows, 1);  // the box itself and nothing else
+    EXPECT_EQ(windowsWhileTheBoxShows, 1);             // the box itself and nothing else
     Pump();
     EXPECT_EQ(TopLevelWindows(), 0);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
@@ -105,9 +105,9 @@ TEST_P(ModalRun, OpensAFreshMainWindowAndEndsTheRun)
 
 INSTANTIATE_TEST_SUITE_P(Startup, ModalRun, testing::Values(WayOut::Escape, WayOut::Enter, WayOut::CloseBox),
                          [](const testing::TestParamInfo<WayOut>& info) {
-                             return std::string(info.param == WayOut::Escape  ? "Escape"
-                                                : info.param == WayOut::Enter ? "Enter"
-                                                                              : "CloseBox");
+                             return std::string(info.param == WayOut::Escape      ? "Escape"
+                                                    : info.param == WayOut::Enter ? "Enter"
+                                                                                  : "CloseBox");
                          });
 
 // Pages that cannot be made are reported one by one, and start-up goes on.
@@ -178,9 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         PageFailureCase{"ServerWindow", 0, IDD_SERVER_DIALOG, "Error creating Server Dialog", false, true},
         PageFailureCase{"ClientObject", sizeof(CClientDlg), 0, "Error Creating Client Object", true, false},
         PageFailureCase{"ClientWindow", 0, IDD_CLIENT_DIALOG, "Error creating Client Dialog", true, false},
-        PageFailureCase{"GameTypeObject", sizeof(SVGameTypeDlg), 0, "Error Creating Game Type Dialog Object", true, true},
+        PageFailureCase{"GameTypeObject", sizeof(SVGameTypeDlg), 0, "Error Creating Game Type Dialog Object", true,
+                        true},
         PageFailureCase{"GameTypeWindow", 0, IDD_SV_GAMETYPE, "Error creating Game Type Dialog", true, true},
-        PageFailureCase{"GameOptionsObject", sizeof(SVGameOptDlg), 0, "Error Creating Game Options Dialog Object", true, true},
+        PageFailureCase{"GameOptionsObject", sizeof(SVGameOptDlg), 0, "Error Creating Game Options Dialog Object", true,
+                        true},
         PageFailureCase{"GameOptionsWindow", 0, IDD_SV_GAMEOPT, "Error creating Game Options Dialog", true, true}),
     [](const testing::TestParamInfo<PageFailureCase>& info) { return std::string(info.param.name); });
 

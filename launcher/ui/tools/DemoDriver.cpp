@@ -105,13 +105,15 @@ void WaitForEngineLines(std::size_t count)
     const char* log = std::getenv("DRIFTER_STANDIN_LOG");
     if (log == nullptr)
         return;
-    WaitUntil([&] {
-        std::ifstream file(log);
-        std::size_t lines = 0;
-        for (std::string line; std::getline(file, line);)
-            ++lines;
-        return lines >= count;
-    }, 5000);
+    WaitUntil(
+        [&] {
+            std::ifstream file(log);
+            std::size_t lines = 0;
+            for (std::string line; std::getline(file, line);)
+                ++lines;
+            return lines >= count;
+        },
+        5000);
     WaitUntil([] { return false; }, 200);  // its lines after the one it records first
 }
 

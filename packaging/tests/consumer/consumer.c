@@ -38,8 +38,12 @@ static int MakeProgressive(void)
     for (y = 0; y + 1 < SIDE; ++y) {
         for (x = 0; x + 1 < SIDE; ++x) {
             const uint16_t v = (uint16_t)(y * SIDE + x);
-            const uint16_t quad[6] = {v, (uint16_t)(v + 1), (uint16_t)(v + SIDE),
-                                      (uint16_t)(v + 1), (uint16_t)(v + SIDE + 1), (uint16_t)(v + SIDE)};
+            const uint16_t quad[6] = {v,
+                                      (uint16_t)(v + 1),
+                                      (uint16_t)(v + SIDE),
+                                      (uint16_t)(v + 1),
+                                      (uint16_t)(v + SIDE + 1),
+                                      (uint16_t)(v + SIDE)};
             int i;
             for (i = 0; i < 6; ++i)
                 indices[count++] = quad[i];
@@ -49,7 +53,7 @@ static int MakeProgressive(void)
     printf("qxProgressive: %d vertices, %d at the coarsest level (%d indices), %d splits\n",
            (int)result.permutation_count, (int)result.min_vertices, (int)coarse, (int)result.split_count);
     return coarse > 0 && (uint32_t)coarse < count && result.permutation_count == SIDE * SIDE &&
-           result.min_vertices + result.split_count == result.permutation_count;
+        result.min_vertices + result.split_count == result.permutation_count;
 }
 
 int main(void)

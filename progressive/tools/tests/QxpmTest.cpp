@@ -30,7 +30,8 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string ReadText(const fs::path& path) {
+std::string ReadText(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -39,19 +40,22 @@ std::string ReadText(const fs::path& path) {
 
 class Qxpm : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qxpm-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Outcome Qx(const std::string& args) {
+    Outcome Qx(const std::string& args)
+    {
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
         const std::string command = std::string(QXPM_PROGRAM) + " " + args + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         Outcome run;
-        if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+        if (WIFEXITED(status))
+            run.exit_code = WEXITSTATUS(status);
         run.out = ReadText(out);
         run.err = ReadText(err);
         return run;
@@ -60,7 +64,8 @@ protected:
     fs::path dir_;
 };
 
-uint32_t Bits(float v) {
+uint32_t Bits(float v)
+{
     uint32_t b;
     std::memcpy(&b, &v, sizeof b);
     return b;
@@ -69,7 +74,8 @@ uint32_t Bits(float v) {
 using Position = std::array<uint32_t, 3>;
 
 // Every vertex position of the file as Assimp reads it (the fixtures' nodes are identities).
-std::set<Position> InputPositions(const std::string& path) {
+std::set<Position> InputPositions(const std::string& path)
+{
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
     std::set<Position> positions;
@@ -87,7 +93,8 @@ struct ObjLevel {
     size_t pairs = 0;
 };
 
-ObjLevel ReadObjLevel(const fs::path& path) {
+ObjLevel ReadObjLevel(const fs::path& path)
+{
     ObjLevel level;
     std::ifstream in(path);
     std::string line;
@@ -98,7 +105,8 @@ ObjLevel ReadObjLevel(const fs::path& path) {
         if (tag == "v") {
             std::string x, y, z;
             words >> x >> y >> z;
-            level.positions.push_back({Bits(std::stof(x) + 0.0f), Bits(std::stof(y) + 0.0f), Bits(std::stof(z) + 0.0f)});
+            level.positions.push_back(
+                {Bits(std::stof(x) + 0.0f), Bits(std::stof(y) + 0.0f), Bits(std::stof(z) + 0.0f)});
         } else if (tag == "vt") {
             ++level.pairs;
         } else if (tag == "f") {
@@ -125,18 +133,17 @@ struct FormatCase {
 // corners per triangle weld into the 1200 shared vertices; the textured ones keep the 22
 // corners on the seam twice, also when the seam runs across the GLB's two meshes.
 const FormatCase kFormats[] = {
-    {kRepoMeshes + "/homer.off", 4930, 9856, true},
-    {kMeshes + "/homer-ascii.ply", 1200, 2396, true},
-    {kMeshes + "/homer-binary.ply", 1200, 2396, true},
-    {kMeshes + "/homer-corners.stl", 1200, 2396, false},
-    {kMeshes + "/homer-separate.gltf", 1200, 2396, true},
-    {kMeshes + "/homer-uv.obj", 1222, 2396, false},
+    {kRepoMeshes + "/homer.off", 4930, 9856, true},       {kMeshes + "/homer-ascii.ply", 1200, 2396, true},
+    {kMeshes + "/homer-binary.ply", 1200, 2396, true},    {kMeshes + "/homer-corners.stl", 1200, 2396, false},
+    {kMeshes + "/homer-separate.gltf", 1200, 2396, true}, {kMeshes + "/homer-uv.obj", 1222, 2396, false},
     {kMeshes + "/homer-uv-parts.glb", 1222, 2396, false},
 };
 
-TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked) {
+TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked)
+{
     std::string files;
-    for (const FormatCase& c : kFormats) files += " " + c.file;
+    for (const FormatCase& c : kFormats)
+        files += " " + c.file;
     const Outcome run = Qx("convert" + files + " --levels 100%,600,25%,3 --jobs 4 --out " + (dir_ / "out").string());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");  // no bar: standard error is not a terminal
@@ -171,9 +178,11 @@ TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked) {
             const ObjLevel level = ReadObjLevel(dir_ / "out" / (name + "-" + std::to_string(k) + ".obj"));
             ASSERT_EQ(level.positions.size(), k);
             EXPECT_EQ(level.pairs, k);
-            for (const Position& p : level.positions) ASSERT_TRUE(input.count(p)) << "a position the input does not have";
+            for (const Position& p : level.positions)
+                ASSERT_TRUE(input.count(p)) << "a position the input does not have";
             for (const auto& t : level.triangles) {
-                for (uint32_t corner : t) ASSERT_TRUE(corner >= 1 && corner <= k);
+                for (uint32_t corner : t)
+                    ASSERT_TRUE(corner >= 1 && corner <= k);
                 ASSERT_TRUE(t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) << "a degenerate triangle";
             }
             if (k == c.welded_vertices) {
@@ -184,7 +193,8 @@ TEST_F(Qxpm, ConvertsEveryFormatInParallelWithTheLevelsAsked) {
     }
 }
 
-TEST_F(Qxpm, WritesLevelsAsPlyThatReadBack) {
+TEST_F(Qxpm, WritesLevelsAsPlyThatReadBack)
+{
     const Outcome run = Qx("convert " + kMeshes + "/homer-uv.obj --ply --levels 50% --out " + dir_.string());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     Assimp::Importer importer;
@@ -197,7 +207,8 @@ TEST_F(Qxpm, WritesLevelsAsPlyThatReadBack) {
     EXPECT_TRUE(scene->mMeshes[0]->HasTextureCoords(0));
 }
 
-TEST_F(Qxpm, QxpmFileRoundTripsAndDamageIsReported) {
+TEST_F(Qxpm, QxpmFileRoundTripsAndDamageIsReported)
+{
     ASSERT_EQ(Qx("convert " + kMeshes + "/homer-binary.ply --out " + dir_.string()).exit_code, 0);
     const fs::path file = dir_ / "homer-binary.qxpm";
     ProgressiveMesh pm;
@@ -243,7 +254,8 @@ TEST_F(Qxpm, QxpmFileRoundTripsAndDamageIsReported) {
     }
 }
 
-TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
+TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash)
+{
     {
         std::ofstream(dir_ / "notes.xyz") << "nothing a mesh reader knows\n";
         // A tetrahedron: four triangles, below the library's 32.
@@ -252,8 +264,10 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
         // can go, and its split would rewrite 300 entries.
         std::ofstream fan(dir_ / "fan.obj");
         fan << "v 0 0 0\n";
-        for (int i = 0; i < 300; ++i) fan << "v " << std::cos(i * M_PI / 150) << " " << std::sin(i * M_PI / 150) << " 0\n";
-        for (int i = 0; i < 300; ++i) fan << "f 1 " << 2 + i << " " << 2 + (i + 1) % 300 << "\n";
+        for (int i = 0; i < 300; ++i)
+            fan << "v " << std::cos(i * M_PI / 150) << " " << std::sin(i * M_PI / 150) << " 0\n";
+        for (int i = 0; i < 300; ++i)
+            fan << "f 1 " << 2 + i << " " << 2 + (i + 1) % 300 << "\n";
     }
     const std::string d = dir_.string();
     struct Case {
@@ -264,9 +278,11 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
     const Case kCases[] = {
         {"convert " + d + "/missing.obj", 1, {"missing.obj: error: cannot open the file: No such file"}},
         {"convert " + d + "/notes.xyz", 1, {"notes.xyz: error: Assimp cannot read it as a mesh: "}},
-        {"convert " + kRepoMeshes + "/polygon_mesh.off", 1,
+        {"convert " + kRepoMeshes + "/polygon_mesh.off",
+         1,
          {"16344 vertices and 96735 index entries", "at most 65536 of each"}},
-        {"convert " + kMeshes + "/homer-corners.stl --min-vertex-count 1000 --max-keep-ratio 0.5", 1,
+        {"convert " + kMeshes + "/homer-corners.stl --min-vertex-count 1000 --max-keep-ratio 0.5",
+         1,
          {"keep ratio", "1000 of 1200 vertices", "--max-keep-ratio 0.5"}},
         {"convert " + d + "/fan.obj --border-angle 179", 1, {"more than 255", "300"}},
         {"convert " + d + "/tetra.obj", 1, {"only 4 triangles", "32 triangles or more"}},
@@ -287,12 +303,15 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash) {
         const bool convert = c.args.rfind("convert", 0) == 0;
         const Outcome run = Qx(convert ? c.args + " --out " + d : c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
-        for (const std::string& s : c.says) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
+        for (const std::string& s : c.says)
+            EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
     }
 }
 
-TEST_F(Qxpm, OneBadFileDoesNotStopTheOthers) {
-    const Outcome run = Qx("convert " + dir_.string() + "/missing.obj " + kMeshes + "/homer-corners.stl --out " + dir_.string());
+TEST_F(Qxpm, OneBadFileDoesNotStopTheOthers)
+{
+    const Outcome run =
+        Qx("convert " + dir_.string() + "/missing.obj " + kMeshes + "/homer-corners.stl --out " + dir_.string());
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("missing.obj: error:"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("homer-corners.stl: 1200 vertices"), std::string::npos) << run.out;
@@ -304,20 +323,24 @@ struct Picture {
     std::vector<uint8_t> rgb;
 };
 
-Picture ReadPng(const fs::path& path) {
+Picture ReadPng(const fs::path& path)
+{
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     Picture picture;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return picture;
     png.format = PNG_FORMAT_RGB;
     picture.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) return Picture();
+    if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr))
+        return Picture();
     picture.width = png.width;
     picture.height = png.height;
     return picture;
 }
 
-TEST_F(Qxpm, RendersEachLevelIntoItsOwnPanel) {
+TEST_F(Qxpm, RendersEachLevelIntoItsOwnPanel)
+{
     const fs::path qxpm = dir_ / "homer-uv.qxpm";
     ASSERT_EQ(Qx("convert " + kMeshes + "/homer-uv.obj --out " + dir_.string()).exit_code, 0);
     for (const std::string& input : {kMeshes + "/homer-uv.obj", qxpm.string()}) {

@@ -25,7 +25,8 @@ struct Corner {
     aiVector3D uv;
 };
 
-aiMesh* MakeMesh(const std::vector<Corner>& corners, size_t first, size_t count, bool with_uv) {
+aiMesh* MakeMesh(const std::vector<Corner>& corners, size_t first, size_t count, bool with_uv)
+{
     aiMesh* mesh = new aiMesh;
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
     mesh->mNumVertices = (unsigned)count;
@@ -36,7 +37,8 @@ aiMesh* MakeMesh(const std::vector<Corner>& corners, size_t first, size_t count,
     }
     for (size_t i = 0; i < count; ++i) {
         mesh->mVertices[i] = corners[first + i].position;
-        if (with_uv) mesh->mTextureCoords[0][i] = corners[first + i].uv;
+        if (with_uv)
+            mesh->mTextureCoords[0][i] = corners[first + i].uv;
     }
     mesh->mNumFaces = (unsigned)(count / 3);
     mesh->mFaces = new aiFace[mesh->mNumFaces];
@@ -48,14 +50,15 @@ aiMesh* MakeMesh(const std::vector<Corner>& corners, size_t first, size_t count,
 }
 
 // The source's own indexed mesh, positions only, in a scene of one node.
-aiScene* MakeIndexedScene(const aiMesh* source) {
+aiScene* MakeIndexedScene(const aiMesh* source)
+{
     aiScene* scene = new aiScene;
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{new aiMaterial};
+    scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
     scene->mRootNode = new aiNode("root");
     scene->mNumMeshes = 1;
     aiMesh* mesh = new aiMesh;
-    scene->mMeshes = new aiMesh*[1]{mesh};
+    scene->mMeshes = new aiMesh* [1] { mesh };
     scene->mRootNode->mNumMeshes = 1;
     scene->mRootNode->mMeshes = new unsigned[1]{0};
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
@@ -73,10 +76,11 @@ aiScene* MakeIndexedScene(const aiMesh* source) {
 }
 
 // A scene of `parts` meshes (one node each, identity transforms) over the corners.
-aiScene* MakeScene(const std::vector<Corner>& corners, unsigned parts, bool with_uv) {
+aiScene* MakeScene(const std::vector<Corner>& corners, unsigned parts, bool with_uv)
+{
     aiScene* scene = new aiScene;
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{new aiMaterial};
+    scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
     scene->mRootNode = new aiNode("root");
     scene->mNumMeshes = parts;
     scene->mMeshes = new aiMesh*[parts];
@@ -95,7 +99,8 @@ aiScene* MakeScene(const std::vector<Corner>& corners, unsigned parts, bool with
     return scene;
 }
 
-bool Export(const aiScene* scene, const char* format, const std::string& path) {
+bool Export(const aiScene* scene, const char* format, const std::string& path)
+{
     Assimp::Exporter exporter;
     if (exporter.Export(scene, format, path) != AI_SUCCESS) {
         std::fprintf(stderr, "make_test_meshes: %s: %s\n", path.c_str(), exporter.GetErrorString());
@@ -106,7 +111,8 @@ bool Export(const aiScene* scene, const char* format, const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_test_meshes SOURCE DIR\n");
         return 2;
@@ -136,9 +142,10 @@ int main(int argc, char** argv) {
         // A triangle across the seam takes its small u past 1, so that it does not stretch
         // over the whole texture; its corners there get a second pair.
         const float span = std::fmax(c[0].uv.x, std::fmax(c[1].uv.x, c[2].uv.x)) -
-                           std::fmin(c[0].uv.x, std::fmin(c[1].uv.x, c[2].uv.x));
+            std::fmin(c[0].uv.x, std::fmin(c[1].uv.x, c[2].uv.x));
         for (Corner& k : c) {
-            if (span > 0.5f && k.uv.x < 0.5f) k.uv.x += 1;
+            if (span > 0.5f && k.uv.x < 0.5f)
+                k.uv.x += 1;
             corners.push_back(k);
         }
     }
@@ -146,10 +153,10 @@ int main(int argc, char** argv) {
     aiScene* plain = MakeIndexedScene(m);
     aiScene* textured = MakeScene(corners, 1, true);
     aiScene* two_parts = MakeScene(corners, 2, true);
-    const bool ok = Export(plain, "ply", dir + "/homer-ascii.ply") && Export(plain, "plyb", dir + "/homer-binary.ply") &&
-                    Export(plain, "stlb", dir + "/homer-corners.stl") && Export(plain, "gltf2", dir + "/homer-separate.gltf") &&
-                    Export(textured, "objnomtl", dir + "/homer-uv.obj") &&
-                    Export(two_parts, "glb2", dir + "/homer-uv-parts.glb");
+    const bool ok = Export(plain, "ply", dir + "/homer-ascii.ply") &&
+        Export(plain, "plyb", dir + "/homer-binary.ply") && Export(plain, "stlb", dir + "/homer-corners.stl") &&
+        Export(plain, "gltf2", dir + "/homer-separate.gltf") && Export(textured, "objnomtl", dir + "/homer-uv.obj") &&
+        Export(two_parts, "glb2", dir + "/homer-uv-parts.glb");
     delete plain;
     delete textured;
     delete two_parts;

@@ -23,11 +23,21 @@ std::string Quoted(const char* text)
     std::string out = "\"";
     for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
         switch (*p) {
-        case '"': out += "\"\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += *p; break;
+        case '"':
+            out += "\"\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += *p;
+            break;
         }
     }
     return out + "\"";

@@ -23,8 +23,7 @@ HCURSOR g_cursorBeforeBusy = nullptr;
 void DropMessages(UINT first, UINT last)
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, first, last, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&msg, nullptr, first, last, PM_REMOVE)) {}
 }
 
 }  // namespace
@@ -33,8 +32,7 @@ bool AfxBackend::Startup(int&, char**)
 {
     // Without a window system (Wine without a display) no top-level window can be made;
     // a hidden probe window tells, and costs nothing when it can.
-    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                 ResourceModule(), nullptr);
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, ResourceModule(), nullptr);
     if (probe == nullptr)
         return false;
     ::DestroyWindow(probe);

@@ -38,8 +38,8 @@ WNDPROC OriginalProc(HWND hWnd)
 
 static void Subclass(HWND hWnd, WNDPROC proc)
 {
-    Originals()[hWnd] = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    Originals()[hWnd] =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
 }
 
 static void Unsubclass(HWND hWnd)
@@ -100,8 +100,7 @@ static INT_PTR CALLBACK TemplateDialogProc(HWND hWnd, UINT message, WPARAM wPara
 
 // Makes the dialog through `make` with pDialog waiting for it; nested dialogs (pages made
 // in a dialog's WM_INITDIALOG) each wait in turn.
-template <class Make>
-static auto WithPendingDialog(CWnd* pDialog, Make make)
+template <class Make> static auto WithPendingDialog(CWnd* pDialog, Make make)
 {
     CWnd* saved = g_pPending;
     g_pPending = pDialog;
@@ -137,16 +136,14 @@ HWND AfxBackend::CreateDialogWindow(const AfxDialogTemplate& dlg, HWND hWndOwner
 {
     // Shown by the dialog manager itself when the template has WS_VISIBLE.
     return WithPendingDialog(pDialog, [&] {
-        return CreateDialogParamA(ResourceModule(), MAKEINTRESOURCEA(dlg.id), hWndOwner,
-                                  TemplateDialogProc, 0);
+        return CreateDialogParamA(ResourceModule(), MAKEINTRESOURCEA(dlg.id), hWndOwner, TemplateDialogProc, 0);
     });
 }
 
 int AfxBackend::RunModalDialog(const AfxDialogTemplate& dlg, HWND hWndOwner, CWnd* pDialog)
 {
     INT_PTR result = WithPendingDialog(pDialog, [&] {
-        return DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(dlg.id), hWndOwner,
-                               TemplateDialogProc, 0);
+        return DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(dlg.id), hWndOwner, TemplateDialogProc, 0);
     });
     return static_cast<int>(result);
 }

@@ -48,13 +48,11 @@ void MakeControlsBehaveAsOnWin32()
                     static_cast<void*>(nullptr));
 }
 
-void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg)
+void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
     std::fprintf(stderr, "%s:%d: %s: wxWidgets assertion \"%s\" failed: %s\n",
-                 static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(msg.utf8_str()));
+                 static_cast<const char*>(file.utf8_str()), line, static_cast<const char*>(func.utf8_str()),
+                 static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
 }
 
 int g_busyDepth = 0;

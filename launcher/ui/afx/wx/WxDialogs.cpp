@@ -152,11 +152,9 @@ public:
     void SetFocus() override {}
 };
 
-static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c,
-                                  const wxRect& rect)
+static wxWindow* CreateTabControl(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c, const wxRect& rect)
 {
-    auto* wrapper = new wxPanel(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(),
-                                wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* wrapper = new wxPanel(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), wxTAB_TRAVERSAL | wxBORDER_NONE);
     WindowInfo* info = Attach(wrapper, Kind::Tab, c.id, c.style, dialog);
     info->notebook = new StripWithoutTabStop(wrapper, wxID_ANY, wxPoint(0, 0), rect.GetSize());
     info->notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [wrapper, nb = info->notebook](wxBookCtrlEvent& event) {
@@ -211,8 +209,8 @@ void ForgetPage(wxWindow* page)
 
 // ---- controls -------------------------------------------------------------------------
 
-static wxWindow* CreateButton(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c,
-                              const wxRect& rect, std::shared_ptr<RadioGroup>& openGroup)
+static wxWindow* CreateButton(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c, const wxRect& rect,
+                              std::shared_ptr<RadioGroup>& openGroup)
 {
     const DWORD type = c.style & BS_TYPEMASK;
     const wxString text = FromNarrow(c.text);
@@ -228,8 +226,8 @@ static wxWindow* CreateButton(wxWindow* parent, wxWindow* dialog, const AfxDialo
     }
     if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
         const bool first = openGroup == nullptr;
-        auto* radio = new wxRadioButton(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(),
-                                        first ? wxRB_GROUP : 0);
+        auto* radio =
+            new wxRadioButton(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(), first ? wxRB_GROUP : 0);
         WindowInfo* info = Attach(radio, Kind::RadioButton, c.id, c.style, dialog);
         if (first)
             openGroup = std::make_shared<RadioGroup>();
@@ -270,8 +268,7 @@ static void CloseRadioGroup(wxWindow* parent, std::shared_ptr<RadioGroup>& openG
     openGroup = nullptr;
 }
 
-static wxWindow* CreateListView(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c,
-                                const wxRect& rect)
+static wxWindow* CreateListView(wxWindow* parent, wxWindow* dialog, const AfxDialogControl& c, const wxRect& rect)
 {
     long style = wxLC_REPORT | wxBORDER_SUNKEN;
     if (c.style & LVS_SINGLESEL)
@@ -305,10 +302,14 @@ static void BindSlider(wxSlider* slider)
         WORD code;
     };
     static const Code codes[] = {
-        {wxEVT_SCROLL_TOP, TB_TOP},           {wxEVT_SCROLL_BOTTOM, TB_BOTTOM},
-        {wxEVT_SCROLL_LINEUP, TB_LINEUP},     {wxEVT_SCROLL_LINEDOWN, TB_LINEDOWN},
-        {wxEVT_SCROLL_PAGEUP, TB_PAGEUP},     {wxEVT_SCROLL_PAGEDOWN, TB_PAGEDOWN},
-        {wxEVT_SCROLL_THUMBTRACK, TB_THUMBTRACK}, {wxEVT_SCROLL_THUMBRELEASE, TB_THUMBPOSITION},
+        {wxEVT_SCROLL_TOP, TB_TOP},
+        {wxEVT_SCROLL_BOTTOM, TB_BOTTOM},
+        {wxEVT_SCROLL_LINEUP, TB_LINEUP},
+        {wxEVT_SCROLL_LINEDOWN, TB_LINEDOWN},
+        {wxEVT_SCROLL_PAGEUP, TB_PAGEUP},
+        {wxEVT_SCROLL_PAGEDOWN, TB_PAGEDOWN},
+        {wxEVT_SCROLL_THUMBTRACK, TB_THUMBTRACK},
+        {wxEVT_SCROLL_THUMBRELEASE, TB_THUMBPOSITION},
         {wxEVT_SCROLL_CHANGED, TB_ENDTRACK},
     };
     for (const Code& entry : codes) {
@@ -316,8 +317,7 @@ static void BindSlider(wxSlider* slider)
             WindowInfo* info = Info(slider);
             if (info == nullptr || info->dialog == nullptr)
                 return;
-            WORD pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION)
-                           ? static_cast<WORD>(slider->GetValue()) : 0;
+            WORD pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? static_cast<WORD>(slider->GetValue()) : 0;
             AfxDispatchMessage(Handle(info->dialog), WM_HSCROLL, MAKEWPARAM(code, pos),
                                reinterpret_cast<LPARAM>(Handle(slider)));
         });
@@ -332,8 +332,7 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
     const char* cls = c.className;
 
     const bool isRadio = std::strcmp(cls, "Button") == 0 &&
-                         ((c.style & BS_TYPEMASK) == BS_RADIOBUTTON ||
-                          (c.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
+        ((c.style & BS_TYPEMASK) == BS_RADIOBUTTON || (c.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
     if (!isRadio || (c.style & WS_GROUP) != 0)
         CloseRadioGroup(parent, openGroup);
 
@@ -349,8 +348,7 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
         Attach(edit, Kind::Edit, c.id, c.style, dialog);
         window = edit;
     } else if (std::strcmp(cls, "Static") == 0) {
-        auto* label = new wxStaticText(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(),
-                                       wxST_NO_AUTORESIZE);
+        auto* label = new wxStaticText(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize(), wxST_NO_AUTORESIZE);
         // The default GUI font here is wider for its height than the one the templates were
         // made for: a label keeps its line whole instead of wrapping out of sight.
         const wxSize best = label->GetBestSize();
@@ -382,8 +380,8 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
             style |= wxCB_SORT;
         // The template's height is that of the dropped list; the box itself takes the
         // height of one line, as on Win32.
-        auto* combo = new wxComboBox(parent, wxID_ANY, wxEmptyString, rect.GetPosition(),
-                                     wxSize(rect.GetWidth(), -1), 0, nullptr, style);
+        auto* combo = new wxComboBox(parent, wxID_ANY, wxEmptyString, rect.GetPosition(), wxSize(rect.GetWidth(), -1),
+                                     0, nullptr, style);
         Attach(combo, Kind::ComboBox, c.id, c.style, dialog);
         combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) { NotifyCommand(combo, CBN_SELCHANGE); });
         window = combo;
@@ -421,11 +419,10 @@ static wxWindow* CreateDialogFrame(const AfxDialogTemplate& t, wxWindow* owner)
             style |= wxSYSTEM_MENU;
         if (t.style & WS_MINIMIZEBOX)
             style |= wxMINIMIZE_BOX;
-        window = new wxDialog(owner, wxID_ANY, FromNarrow(t.caption != nullptr ? t.caption : ""),
-                              wxDefaultPosition, wxDefaultSize, style);
+        window = new wxDialog(owner, wxID_ANY, FromNarrow(t.caption != nullptr ? t.caption : ""), wxDefaultPosition,
+                              wxDefaultSize, style);
     } else {
-        window = new wxPanel(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                             wxTAB_TRAVERSAL | wxBORDER_NONE);
+        window = new wxPanel(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
         window->Hide();
     }
     Attach(window, topLevel ? Kind::Dialog : Kind::Page, IDC_STATIC, t.style, window);
@@ -437,9 +434,7 @@ static wxWindow* CreateDialogFrame(const AfxDialogTemplate& t, wxWindow* owner)
 
 static void BindDialog(wxWindow* window)
 {
-    window->Bind(wxEVT_PAINT, [window](wxPaintEvent&) {
-        AfxDispatchMessage(Handle(window), WM_PAINT, 0, 0);
-    });
+    window->Bind(wxEVT_PAINT, [window](wxPaintEvent&) { AfxDispatchMessage(Handle(window), WM_PAINT, 0, 0); });
     if (Info(window)->kind != Kind::Dialog)
         return;
     window->Bind(wxEVT_CLOSE_WINDOW, [window](wxCloseEvent& event) {

@@ -19,8 +19,8 @@ class wxRadioButton;
 namespace AfxWx {
 
 enum class Kind {
-    Dialog,       // a top-level dialog (wxDialog)
-    Page,         // a dialog without caption, made as a child panel (wxPanel)
+    Dialog,  // a top-level dialog (wxDialog)
+    Page,    // a dialog without caption, made as a child panel (wxPanel)
     PushButton,
     CheckBox,
     RadioButton,
@@ -28,7 +28,7 @@ enum class Kind {
     Static,
     ListBox,
     ComboBox,
-    Tab,          // a panel holding the tab strip (a wxNotebook of empty pages)
+    Tab,  // a panel holding the tab strip (a wxNotebook of empty pages)
     Trackbar,
     ListView,
 };
@@ -44,7 +44,7 @@ struct WindowInfo : wxClientData {
     Kind kind = Kind::Static;
     int id = IDC_STATIC;
     DWORD style = 0;
-    wxWindow* dialog = nullptr;   // the dialog whose template made this window (a dialog: itself)
+    wxWindow* dialog = nullptr;  // the dialog whose template made this window (a dialog: itself)
 
     // tab control: its strip, and the page windows laid over its page area
     wxNotebook* notebook = nullptr;
@@ -61,14 +61,22 @@ struct WindowInfo : wxClientData {
     // top-level dialog
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
-
 };
 
-inline wxWindow* Window(HWND hWnd) { return reinterpret_cast<wxWindow*>(hWnd); }
-inline HWND Handle(wxWindow* window) { return reinterpret_cast<HWND>(window); }
+inline wxWindow* Window(HWND hWnd)
+{
+    return reinterpret_cast<wxWindow*>(hWnd);
+}
+inline HWND Handle(wxWindow* window)
+{
+    return reinterpret_cast<HWND>(window);
+}
 
 WindowInfo* Info(wxWindow* window);  // null for windows the backend did not make
-inline WindowInfo* Info(HWND hWnd) { return hWnd != nullptr ? Info(Window(hWnd)) : nullptr; }
+inline WindowInfo* Info(HWND hWnd)
+{
+    return hWnd != nullptr ? Info(Window(hWnd)) : nullptr;
+}
 
 // Narrow text is UTF-8; bytes that are not UTF-8 are carried through private-use
 // characters, so that any byte string comes back from a control as it went in.

@@ -82,7 +82,8 @@ TEST(Resources, EveryDialogTemplateIsTheTablesOwn)
     // The game options' number boxes: digits only, border, tab stop, and nothing more.
     int numberBoxes = 0;
     for (const TemplateControl& c : ReadDialogResource(IDD_SV_GAMEOPT).controls) {
-        if (lstrcmpiA(c.className.c_str(), "Edit") != 0) continue;
+        if (lstrcmpiA(c.className.c_str(), "Edit") != 0)
+            continue;
         ++numberBoxes;
         EXPECT_EQ(c.style, DWORD(WS_CHILD | WS_VISIBLE | ES_NUMBER | WS_BORDER | WS_TABSTOP)) << c.id;
     }
@@ -393,10 +394,8 @@ TEST(Sockets, OnlyExactlyVersionOnePointOneCountsAndAnythingElseIsHandedBack)
         int cleanups;
     };
     const Case cases[] = {
-        {0, MAKEWORD(1, 1), true, 0},
-        {0, MAKEWORD(2, 2), false, 1},
-        {0, MAKEWORD(1, 0), false, 1},
-        {WSAVERNOTSUPPORTED, MAKEWORD(1, 1), false, 0},  // nothing was started
+        {0, MAKEWORD(1, 1), true, 0},  {0, MAKEWORD(2, 2), false, 1},
+        {0, MAKEWORD(1, 0), false, 1}, {WSAVERNOTSUPPORTED, MAKEWORD(1, 1), false, 0},  // nothing was started
         {WSASYSNOTREADY, 0, false, 0},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ namespace {
 
 const GUID kServerA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kServerB = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 9}};
-const char kSenderUrl[] = "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;hostname=127.0.0.1;port=5445";
+const char kSenderUrl[] =
+    "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;hostname=127.0.0.1;port=5445";
 const char kUrlWithoutHost[] = "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;port=5445";
 
 std::string LoopbackName()
@@ -72,7 +73,8 @@ TEST_F(Fakes, ASearchMakesItsCallsInTheirOrderAndReleasesEverything)
              "create address2(IID_IDirectPlay8Address, outer null)",
              "address2.SetSP(TCPIP)",
              "address2.AddComponent(port, 5445, 4, DWORD)",
-             "client.EnumHosts({sizeof, GAME, all else 0}, address2, address1, GAME bytes, 16, 1, 0, 1500, null, null, SYNC)",
+             "client.EnumHosts({sizeof, GAME, all else 0}, address2, address1, GAME bytes, 16, 1, 0, 1500, null, null, "
+             "SYNC)",
              "address2 released",
              "client.Close(0)",
              "client released",
@@ -100,12 +102,8 @@ TEST_F(Fakes, AFailureWhileSettingUpReleasesEverythingMadeSoFar)
     const std::vector<std::string> client = {"client.Close(0)", "client released"};
     const std::vector<std::string> both = {"client.Close(0)", "client released", "address1 released"};
     const Case cases[] = {
-        {"create client", 1, {}},
-        {"client.Initialize", 2, client},
-        {"create address1", 3, client},
-        {"address1.SetSP", 4, both},
-        {"address1.AddComponent", 5, both},
-        {"client.SetClientInfo", 6, both},
+        {"create client", 1, {}},    {"client.Initialize", 2, client},   {"create address1", 3, client},
+        {"address1.SetSP", 4, both}, {"address1.AddComponent", 5, both}, {"client.SetClientInfo", 6, both},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -134,9 +132,10 @@ TEST_F(Fakes, ASearchThatFailsFindsNothing)
         ShutdownDirectPlay();
         EXPECT_EQ(GetHostCount(), 0u);
         EXPECT_EQ(fakedp8::Alive(), 0);
-        const bool enumerated = std::find_if(fakedp8::Calls().begin(), fakedp8::Calls().end(), [](const std::string& call) {
-                                    return call.rfind("client.EnumHosts", 0) == 0;
-                                }) != fakedp8::Calls().end();
+        const bool enumerated =
+            std::find_if(fakedp8::Calls().begin(), fakedp8::Calls().end(), [](const std::string& call) {
+                return call.rfind("client.EnumHosts", 0) == 0;
+            }) != fakedp8::Calls().end();
         EXPECT_EQ(enumerated, std::string(failing) == "client.EnumHosts");
     }
 }
@@ -305,7 +304,8 @@ TEST(ClientPageOverDirectPlay8, ListsTheAnswersTheSystemDelivers)
     Click(client.m_btnJoin);
     ASSERT_EQ(starts.Lines().size(), 1u);
     EXPECT_EQ(starts.Lines()[0],
-              "qx_3da.exe  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(" + LoopbackName() + ")");
+              "qx_3da.exe  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(" + LoopbackName() +
+                  ")");
     ClearHosts();
 }
 

@@ -167,8 +167,8 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION launcher = {};
     std::string commandLine = "Drifter_net.exe";
-    ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.c_str(), &startup, &launcher))
+    ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                               &startup, &launcher))
         << program;
     WaitForInputIdle(launcher.hProcess, 30000);
 
@@ -224,7 +224,7 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     // Without a reverse entry the launcher names the server by its dotted address.
     const std::string hostName = host != nullptr ? host->h_name : "127.0.0.1";
     const std::string expected = std::string("qx_3da.exe -i  -ltx user_net.ltx -external -start Server(") + map +
-                                 "/deathmatch) client(" + hostName + "/name=Player1)\n";
+        "/deathmatch) client(" + hostName + "/name=Player1)\n";
     struct Wait {
         std::string log;
         std::size_t size;

@@ -114,8 +114,8 @@ public:
         const std::string type = dwDataType == DPNA_DATATYPE_DWORD ? "DWORD" : std::to_string(dwDataType);
         return Record(m_name + ".AddComponent(" + Narrow(pwszName) + ", " + value + ", " + std::to_string(dwDataSize) +
                       ", " + type + ")")
-                   ? E_FAIL
-                   : S_OK;
+            ? E_FAIL
+            : S_OK;
     }
 
     // Nothing else is used by the launcher.
@@ -129,7 +129,10 @@ public:
     STDMETHODIMP GetUserData(LPVOID, PDWORD) override { return Unused("GetUserData"); }
     STDMETHODIMP SetUserData(const void*, DWORD) override { return Unused("SetUserData"); }
     STDMETHODIMP GetNumComponents(PDWORD) override { return Unused("GetNumComponents"); }
-    STDMETHODIMP GetComponentByName(const WCHAR*, LPVOID, PDWORD, PDWORD) override { return Unused("GetComponentByName"); }
+    STDMETHODIMP GetComponentByName(const WCHAR*, LPVOID, PDWORD, PDWORD) override
+    {
+        return Unused("GetComponentByName");
+    }
     STDMETHODIMP GetComponentByIndex(DWORD, WCHAR*, PDWORD, void*, PDWORD, PDWORD) override
     {
         return Unused("GetComponentByIndex");
@@ -204,21 +207,21 @@ public:
         m_context = pvUserContext;
         return Record("client.Initialize(" + Pointer(pvUserContext) + ", " + Pointer(reinterpret_cast<void*>(pfn)) +
                       ", " + std::to_string(dwFlags) + ")")
-                   ? E_FAIL
-                   : S_OK;
+            ? E_FAIL
+            : S_OK;
     }
-    STDMETHODIMP SetClientInfo(const DPN_PLAYER_INFO* p, PVOID pvAsyncContext, DPNHANDLE* phAsyncHandle, DWORD dwFlags) override
+    STDMETHODIMP SetClientInfo(const DPN_PLAYER_INFO* p, PVOID pvAsyncContext, DPNHANDLE* phAsyncHandle,
+                               DWORD dwFlags) override
     {
-        const std::string info = p == nullptr ? "null"
-                                              : "{size " + std::string(p->dwSize == sizeof *p ? "ok" : "wrong") +
-                                                    ", flags " + std::to_string(p->dwInfoFlags) + ", " +
-                                                    Narrow(p->pwszName) + ", data " + Pointer(p->pvData) + "/" +
-                                                    std::to_string(p->dwDataSize) + ", player flags " +
-                                                    std::to_string(p->dwPlayerFlags) + "}";
+        const std::string info = p == nullptr
+            ? "null"
+            : "{size " + std::string(p->dwSize == sizeof *p ? "ok" : "wrong") + ", flags " +
+                std::to_string(p->dwInfoFlags) + ", " + Narrow(p->pwszName) + ", data " + Pointer(p->pvData) + "/" +
+                std::to_string(p->dwDataSize) + ", player flags " + std::to_string(p->dwPlayerFlags) + "}";
         return Record("client.SetClientInfo(" + info + ", " + Pointer(pvAsyncContext) + ", " + Pointer(phAsyncHandle) +
                       ", " + (dwFlags == DPNSETCLIENTINFO_SYNC ? "SYNC" : std::to_string(dwFlags)) + ")")
-                   ? E_FAIL
-                   : S_OK;
+            ? E_FAIL
+            : S_OK;
     }
     STDMETHODIMP EnumHosts(PDPN_APPLICATION_DESC pApplicationDesc, IDirectPlay8Address* pAddrHost,
                            IDirectPlay8Address* pDeviceInfo, PVOID pUserEnumData, DWORD dwUserEnumDataSize,
@@ -250,19 +253,27 @@ public:
         return Record("client.Close(" + std::to_string(dwFlags) + ")") ? E_FAIL : S_OK;
     }
 
-    STDMETHODIMP EnumServiceProviders(const GUID*, const GUID*, DPN_SERVICE_PROVIDER_INFO*, PDWORD, PDWORD, DWORD) override
+    STDMETHODIMP EnumServiceProviders(const GUID*, const GUID*, DPN_SERVICE_PROVIDER_INFO*, PDWORD, PDWORD,
+                                      DWORD) override
     {
         return Unused("EnumServiceProviders");
     }
     STDMETHODIMP CancelAsyncOperation(DPNHANDLE, DWORD) override { return Unused("CancelAsyncOperation"); }
-    STDMETHODIMP Connect(const DPN_APPLICATION_DESC*, IDirectPlay8Address*, IDirectPlay8Address*, const DPN_SECURITY_DESC*,
-                         const DPN_SECURITY_CREDENTIALS*, const void*, DWORD, void*, DPNHANDLE*, DWORD) override
+    STDMETHODIMP Connect(const DPN_APPLICATION_DESC*, IDirectPlay8Address*, IDirectPlay8Address*,
+                         const DPN_SECURITY_DESC*, const DPN_SECURITY_CREDENTIALS*, const void*, DWORD, void*,
+                         DPNHANDLE*, DWORD) override
     {
         return Unused("Connect");
     }
-    STDMETHODIMP Send(const DPN_BUFFER_DESC*, DWORD, DWORD, void*, DPNHANDLE*, DWORD) override { return Unused("Send"); }
+    STDMETHODIMP Send(const DPN_BUFFER_DESC*, DWORD, DWORD, void*, DPNHANDLE*, DWORD) override
+    {
+        return Unused("Send");
+    }
     STDMETHODIMP GetSendQueueInfo(DWORD*, DWORD*, DWORD) override { return Unused("GetSendQueueInfo"); }
-    STDMETHODIMP GetApplicationDesc(DPN_APPLICATION_DESC*, DWORD*, DWORD) override { return Unused("GetApplicationDesc"); }
+    STDMETHODIMP GetApplicationDesc(DPN_APPLICATION_DESC*, DWORD*, DWORD) override
+    {
+        return Unused("GetApplicationDesc");
+    }
     STDMETHODIMP GetServerInfo(DPN_PLAYER_INFO*, DWORD*, DWORD) override { return Unused("GetServerInfo"); }
     STDMETHODIMP GetServerAddress(IDirectPlay8Address**, DWORD) override { return Unused("GetServerAddress"); }
     STDMETHODIMP ReturnBuffer(DPNHANDLE, DWORD) override { return Unused("ReturnBuffer"); }
@@ -342,8 +353,8 @@ public:
         }
         const bool right = IsEqualGUID(riid, IID_IDirectPlay8Address);
         const std::string name = "address" + std::to_string(++g_addresses);
-        if (Record("create " + name + "(" + (right ? "IID_IDirectPlay8Address" : "other") + ", outer " + Pointer(outer) +
-                   ")"))
+        if (Record("create " + name + "(" + (right ? "IID_IDirectPlay8Address" : "other") + ", outer " +
+                   Pointer(outer) + ")"))
             return E_OUTOFMEMORY;
         *ppv = static_cast<IDirectPlay8Address*>(new FakeAddress(name, ""));
         return S_OK;

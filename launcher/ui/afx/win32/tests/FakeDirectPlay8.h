@@ -15,10 +15,10 @@ namespace fakedp8 {
 // One answer the fake EnumHosts delivers to the handler.
 struct Answer {
     GUID instance;
-    std::wstring sessionName;      // empty: no session name
-    std::string reservedData;      // sent with a NUL; empty: none
+    std::wstring sessionName;  // empty: no session name
+    std::string reservedData;  // sent with a NUL; empty: none
     DWORD currentPlayers;
-    std::string senderUrl;         // what the sender's duplicate reads as
+    std::string senderUrl;  // what the sender's duplicate reads as
     DWORD messageType = DPN_MSGID_ENUM_HOSTS_RESPONSE;
 };
 

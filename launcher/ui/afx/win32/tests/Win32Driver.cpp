@@ -24,13 +24,20 @@ POINT Centre(const RECT& rect)
 UINT VirtualKey(Key key)
 {
     switch (key) {
-    case Key::Home: return VK_HOME;
-    case Key::End: return VK_END;
-    case Key::PageUp: return VK_PRIOR;
-    case Key::PageDown: return VK_NEXT;
-    case Key::Left: return VK_LEFT;
-    case Key::Right: return VK_RIGHT;
-    case Key::Down: return VK_DOWN;
+    case Key::Home:
+        return VK_HOME;
+    case Key::End:
+        return VK_END;
+    case Key::PageUp:
+        return VK_PRIOR;
+    case Key::PageDown:
+        return VK_NEXT;
+    case Key::Left:
+        return VK_LEFT;
+    case Key::Right:
+        return VK_RIGHT;
+    case Key::Down:
+        return VK_DOWN;
     }
     return 0;
 }
@@ -140,7 +147,8 @@ std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
         if (BitBlt(memory, 0, 0, area.width, area.height, screen, 0, 0, SRCCOPY)) {
             GdiFlush();
             const auto* first = static_cast<const std::uint32_t*>(bits);
-            for (std::size_t i = 0; i < static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height); ++i)
+            for (std::size_t i = 0; i < static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
+                 ++i)
                 pixels.push_back(first[i] & 0xFFFFFFu);
         }
         SelectObject(memory, previous);
@@ -280,9 +288,8 @@ bool IsModal(const CWnd& dialog)
 bool ShowsProgramIcon(const CWnd& dialog)
 {
     const HICON icon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
-    return icon != nullptr &&
-           reinterpret_cast<HICON>(SendMessageA(dialog.m_hWnd, WM_GETICON, ICON_BIG, 0)) == icon &&
-           reinterpret_cast<HICON>(SendMessageA(dialog.m_hWnd, WM_GETICON, ICON_SMALL, 0)) == icon;
+    return icon != nullptr && reinterpret_cast<HICON>(SendMessageA(dialog.m_hWnd, WM_GETICON, ICON_BIG, 0)) == icon &&
+        reinterpret_cast<HICON>(SendMessageA(dialog.m_hWnd, WM_GETICON, ICON_SMALL, 0)) == icon;
 }
 
 // A key goes to the focused control, through the dialog manager's keyboard handling; the

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace wintest {
 
 void Pump()
@@ -39,7 +38,9 @@ static bool Refuse(HWND hWnd, const char* action)
     if (Reachable(hWnd))
         return false;
     ADD_FAILURE() << action << ": control " << GetDlgCtrlID(hWnd) << " \"" << Text(hWnd) << "\" is "
-                  << (hWnd == nullptr ? "missing" : !IsWindowVisible(hWnd) ? "hidden" : "disabled");
+                  << (hWnd == nullptr              ? "missing"
+                          : !IsWindowVisible(hWnd) ? "hidden"
+                                                   : "disabled");
     return true;
 }
 
@@ -94,7 +95,8 @@ void SelectTab(const CTabCtrl& tab, int index)
 void SelectListEntry(const CListBox& list, int index)
 {
     RECT rect = {};
-    ASSERT_NE(SendMessageA(list.m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)), LB_ERR)
+    ASSERT_NE(SendMessageA(list.m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)),
+              LB_ERR)
         << "no entry " << index;
     ClickAt(list.m_hWnd, Centre(rect));
 }
@@ -105,7 +107,8 @@ void ClickListRow(const CListCtrl& list, int row)
     POINT at = {};
     if (row >= 0) {
         rect.left = LVIR_BOUNDS;
-        ASSERT_TRUE(SendMessageA(list.m_hWnd, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)))
+        ASSERT_TRUE(
+            SendMessageA(list.m_hWnd, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)))
             << "no row " << row;
         at = POINT{rect.left + 4, (rect.top + rect.bottom) / 2};
     } else {
@@ -155,7 +158,8 @@ std::string Text(HWND hWnd)
 {
     const int length = static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+    const int copied =
+        static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return text;
 }
@@ -247,8 +251,20 @@ namespace {
 
 struct Reader {
     const BYTE* p;
-    WORD Word() { WORD v; std::memcpy(&v, p, 2); p += 2; return v; }
-    DWORD Dword() { DWORD v; std::memcpy(&v, p, 4); p += 4; return v; }
+    WORD Word()
+    {
+        WORD v;
+        std::memcpy(&v, p, 2);
+        p += 2;
+        return v;
+    }
+    DWORD Dword()
+    {
+        DWORD v;
+        std::memcpy(&v, p, 4);
+        p += 4;
+        return v;
+    }
     short Short() { return static_cast<short>(Word()); }
     void AlignDword(const BYTE* base)
     {
@@ -295,12 +311,18 @@ std::string Utf8(const std::wstring& text)
 std::string PredefinedClass(WORD ordinal)
 {
     switch (ordinal) {
-    case 0x80: return "Button";
-    case 0x81: return "Edit";
-    case 0x82: return "Static";
-    case 0x83: return "ListBox";
-    case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
+    case 0x80:
+        return "Button";
+    case 0x81:
+        return "Edit";
+    case 0x82:
+        return "Static";
+    case 0x83:
+        return "ListBox";
+    case 0x84:
+        return "ScrollBar";
+    case 0x85:
+        return "ComboBox";
     }
     char text[16];
     std::snprintf(text, sizeof text, "#%u", ordinal);

@@ -26,29 +26,41 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // Whether a player could reach the window: it and every parent shown, and it enabled.
 bool Reachable(HWND hWnd);
-inline bool Reachable(const CWnd& wnd) { return Reachable(wnd.m_hWnd); }
+inline bool Reachable(const CWnd& wnd)
+{
+    return Reachable(wnd.m_hWnd);
+}
 
 // The user's actions. Each refuses (a test failure, nothing sent) a control the user could
 // not reach; Wine's controls would act on BM_CLICK even when disabled or hidden.
 void Click(HWND button);
-inline void Click(const CWnd& button) { Click(button.m_hWnd); }
-void ClickAt(HWND window, POINT inClient);  // the left button down and up at that point
+inline void Click(const CWnd& button)
+{
+    Click(button.m_hWnd);
+}
+void ClickAt(HWND window, POINT inClient);    // the left button down and up at that point
 void PressKey(HWND window, UINT virtualKey);  // down and up, as the focused window gets them
 // Replaces the box's content as a player would: all selected, then one WM_CHAR per
 // character (a backspace for an empty text).
 void TypeText(HWND edit, const std::string& text);
-void SelectTab(const CTabCtrl& tab, int index);  // a click on the tab
+void SelectTab(const CTabCtrl& tab, int index);         // a click on the tab
 void SelectListEntry(const CListBox& list, int index);  // a click on the entry
-void ClickListRow(const CListCtrl& list, int row);  // row -1: below the last row
+void ClickListRow(const CListCtrl& list, int row);      // row -1: below the last row
 
 // A real click: the mouse moved to the point and pressed through the system's input queue,
 // where a disabled or covered window gets nothing. Handled once the messages are pumped.
 void RealClick(HWND window, POINT inClient);
 void RealClickCentre(HWND window);
-inline void RealClickCentre(const CWnd& wnd) { RealClickCentre(wnd.m_hWnd); }
+inline void RealClickCentre(const CWnd& wnd)
+{
+    RealClickCentre(wnd.m_hWnd);
+}
 
 std::string Text(HWND hWnd);
-inline std::string Text(const CWnd& wnd) { return Text(wnd.m_hWnd); }
+inline std::string Text(const CWnd& wnd)
+{
+    return Text(wnd.m_hWnd);
+}
 bool Shown(const CWnd& wnd);
 bool Enabled(const CWnd& wnd);
 std::string ClassName(HWND hWnd);

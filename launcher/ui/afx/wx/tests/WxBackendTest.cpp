@@ -17,13 +17,11 @@ using namespace gui;
 
 namespace {
 
-const char* const kAllTypes =
-    "deathmatch { mapname testmap }\n"
-    "teamdeathmatch { mapname team1 }\n"
-    "artefacthunt { mapname arena2 }\n";
+const char* const kAllTypes = "deathmatch { mapname testmap }\n"
+                              "teamdeathmatch { mapname team1 }\n"
+                              "artefacthunt { mapname arena2 }\n";
 
-template <class T>
-T* Native(const CWnd& wnd)
+template <class T> T* Native(const CWnd& wnd)
 {
     return dynamic_cast<T*>(AfxWx::Window(wnd.m_hWnd));
 }

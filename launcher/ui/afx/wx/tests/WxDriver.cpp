@@ -41,8 +41,7 @@ wxWindow* Native(const CWnd& wnd)
     return AfxWx::Window(wnd.m_hWnd);
 }
 
-template <class T>
-T* Native(const CWnd& wnd)
+template <class T> T* Native(const CWnd& wnd)
 {
     return dynamic_cast<T*>(Native(wnd));
 }
@@ -152,9 +151,9 @@ void ClickListRow(CListCtrl& list, int row)
         ReportUnreachable("ClickListRow (no such row)", list);
         return;
     }
-    const wxPoint at = row >= 0 ? rows->ScreenToClient(control->ClientToScreen(
-                                      rect.GetPosition() + wxPoint(10, rect.GetHeight() / 2)))
-                                : wxPoint(10, rows->GetClientSize().GetHeight() - 5);
+    const wxPoint at = row >= 0
+        ? rows->ScreenToClient(control->ClientToScreen(rect.GetPosition() + wxPoint(10, rect.GetHeight() / 2)))
+        : wxPoint(10, rows->GetClientSize().GetHeight() - 5);
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
         wxMouseEvent mouse(type);
         mouse.SetPosition(at);
@@ -214,7 +213,7 @@ bool HasFocus(const CWnd& control)
 {
     wxWindow* focus = wxWindow::FindFocus();
     return focus != nullptr && control.m_hWnd != nullptr &&
-           (focus == Native(control) || focus->GetParent() == Native(control));
+        (focus == Native(control) || focus->GetParent() == Native(control));
 }
 
 int FocusedControlId()
@@ -236,8 +235,7 @@ ScreenArea AreaOf(const CWnd& control)
 std::vector<std::uint32_t> ReadScreen(const ScreenArea& area)
 {
     const std::string command = "import -silent -window root -crop " + std::to_string(area.width) + "x" +
-                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
-                                std::to_string(area.y) + " -depth 8 rgb:-";
+        std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) + " -depth 8 rgb:-";
     std::vector<std::uint32_t> pixels;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -259,13 +257,27 @@ void PressKey(CWnd& control, Key key)
     Pump();
     int code = WXK_DOWN;
     switch (key) {
-    case Key::Home: code = WXK_HOME; break;
-    case Key::End: code = WXK_END; break;
-    case Key::PageUp: code = WXK_PAGEUP; break;
-    case Key::PageDown: code = WXK_PAGEDOWN; break;
-    case Key::Left: code = WXK_LEFT; break;
-    case Key::Right: code = WXK_RIGHT; break;
-    case Key::Down: code = WXK_DOWN; break;
+    case Key::Home:
+        code = WXK_HOME;
+        break;
+    case Key::End:
+        code = WXK_END;
+        break;
+    case Key::PageUp:
+        code = WXK_PAGEUP;
+        break;
+    case Key::PageDown:
+        code = WXK_PAGEDOWN;
+        break;
+    case Key::Left:
+        code = WXK_LEFT;
+        break;
+    case Key::Right:
+        code = WXK_RIGHT;
+        break;
+    case Key::Down:
+        code = WXK_DOWN;
+        break;
     }
     wxUIActionSimulator input;
     input.Char(code);
@@ -371,7 +383,6 @@ wxTopLevelWindow* ShownTopLevel()
 
 void Poll()
 {
-
     if (g_modalAction && ShownTopLevel() != nullptr) {
         std::function<void()> action = std::move(g_modalAction);
         g_modalAction = nullptr;
