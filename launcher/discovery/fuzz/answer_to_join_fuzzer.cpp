@@ -127,8 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(record.szHostName[0] != '\0');  // a name or the dotted address: something to join
         g_lines.clear();
         page.OnClickHostList(int(row));
-        const bool joined = page.OnJoin(LauncherOptions{"P", false});
+        const LaunchOutcome outcome = page.OnJoin(LauncherOptions{"P", false});
+        const bool joined = outcome == LaunchOutcome::Started;
         Check(joined == !g_lines.empty());
+        // A row is selected and a client line cannot outgrow the limit: a refusal is the texts'.
+        Check(joined || outcome == LaunchOutcome::UnsafeServerText);
         if (!joined)
             continue;
         const std::vector<std::string> w = Words(g_lines[0]);
