@@ -65,10 +65,11 @@ struct Vector3f {
 };
 
 // The record PM_CreateVertex makes. Records sit in blocks that never move, so the handle
-// returned to the caller stays a pointer to its record while the vertex is listed.
+// returned to the caller stays a pointer to its record while the vertex is listed. Its
+// texture pairs are kept apart (g_vertex_pairs), only those the cost reads, so that a
+// record does not carry room for every pair a vertex could have.
 struct Vertex {
     Vector3f position;
-    P_UV uv[kMaxPairs];
     int32_t index;
 };
 
@@ -103,12 +104,14 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: T^uv_power and L^length_power; and the move's
-// curvature (before the penalty) as last priced, which a collapse changes only where it
-// changed the vertex's triangles. NaN until first used.
+// moves no vertex and no texture pair: the texture distance T and the edge length L, as the
+// floats they are rounded to (their powers are taken where the cost is formed: for the usual
+// powers of 0 and 1 that is no call, and the entry stays narrow); and the move's curvature
+// (before the penalty) as last priced, which a collapse changes only where it changed the
+// vertex's triangles. NaN until first used.
 struct MoveTerms {
-    double texture;
-    double length;
+    float texture;
+    float length;
     float curvature;
     uint32_t witness;  // a triangle whose term is the curvature, or kNone
 };
@@ -126,6 +129,8 @@ struct ListPool {
 Parameters g_params = {};
 std::vector<std::unique_ptr<Vertex[]>> g_vertex_blocks;
 std::vector<Vertex*> vertices;     // creation order
+std::vector<P_UV> g_vertex_pairs;  // per vertex, the pairs that uv_mask selects, in order
+uint32_t g_selected_pairs = 0;     // how many that is, per vertex
 bool g_unconvertible = false;      // a vertex broke the numbering or the vertex limit
 std::vector<Triangle> triangles;   // creation order; a removed triangle stays, unlisted
 std::vector<uint16_t> permutation;
@@ -761,7 +766,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
 // Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
 // the positions of those on the edge u-v, in u's face order, and the face terms are in
 // g_face_terms when `table` is set.
-// T^uv_power and L^length_power of moving u onto v.
+// T and L of moving u onto v (their powers are MoveCost's).
 MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
 {
     const float* data_u = &g_cost_data[(size_t)u * g_cost_stride];
@@ -782,7 +787,7 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         }
         texture = (float)(sum / (double)g_pair_count);
     }
-    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN, kNone};
+    return {texture, edge_length, NAN, kNone};
 }
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
@@ -811,11 +816,29 @@ struct NormalChanges {
 // Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
 // vertex at all, is penalised.
+double TextureFactor(const MoveTerms& terms)
+{
+    return Power(terms.texture, g_params.uv_power);
+}
+
+double LengthFactor(const MoveTerms& terms)
+{
+    return Power(terms.length, g_params.length_power);
+}
+
 double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
     if ((u_border && !g_border[v]) || u_locked)
         curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
-    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+    return TextureFactor(terms) * Power(curvature, g_params.curvature_power) * LengthFactor(terms);
+}
+
+// Whether the cost grows with the curvature: positive finite texture and length factors.
+bool HasMonotoneCost(const MoveTerms& terms)
+{
+    const double texture = TextureFactor(terms);
+    const double length = LengthFactor(terms);
+    return texture > 0.0 && length > 0.0 && std::isfinite(texture) && std::isfinite(length);
 }
 
 // The test stays at the caller, inline; the terms are computed once per neighbour entry.
@@ -936,8 +959,7 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // and the best of the three is remembered for the next bound.
 double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
-    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
-          std::isfinite(terms.length)))
+    if (!HasMonotoneCost(terms))
         return -INFINITY;
     const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
     return std::isnan(cost) ? -INFINITY : cost;
@@ -950,8 +972,7 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
     bound = kCurvatureFloor;
-    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) &&
-          std::isfinite(terms.length)))
+    if (!HasMonotoneCost(terms))
         return -INFINITY;
     float curvature = kCurvatureFloor;
     const uint32_t probes[3] = {terms.witness, g_distinct_face[(slot * 2654435761u) % distinct],
@@ -1517,9 +1538,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
     ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true);
 
-    g_pair_count = 0;
-    for (uint32_t i = 0; i < g_params.uv_count; ++i)
-        g_pair_count += (g_params.uv_mask >> i) & 1u;
+    g_pair_count = g_selected_pairs;
     g_cost_stride = 3 + 2 * g_pair_count;
     g_cost_data.resize((size_t)vertex_count * g_cost_stride);
     for (uint32_t v = 0; v < vertex_count; ++v) {
@@ -1527,11 +1546,10 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         *data++ = g_position[v].x;
         *data++ = g_position[v].y;
         *data++ = g_position[v].z;
-        for (uint32_t i = 0; i < g_params.uv_count; ++i) {
-            if ((g_params.uv_mask >> i) & 1u) {
-                *data++ = vertices[v]->uv[i].u;
-                *data++ = vertices[v]->uv[i].v;
-            }
+        const P_UV* pairs = &g_vertex_pairs[(size_t)v * g_pair_count];
+        for (uint32_t i = 0; i < g_pair_count; ++i) {
+            *data++ = pairs[i].u;
+            *data++ = pairs[i].v;
         }
     }
 
@@ -1567,6 +1585,7 @@ uint32_t ClassifyVertices(uint32_t vertex_count)
 void EmptyMesh()
 {
     vertices.clear();
+    g_vertex_pairs.clear();  // keeps its storage
     triangles.clear();
     g_unconvertible = false;
 }
@@ -1588,6 +1607,9 @@ PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_ve
     g_params.border_cos = (float)std::cos((double)border_angle * (double)kDegreesToRadians);
     g_params.border_tolerance = border_tolerance;
     g_params.max_keep_ratio = max_keep_ratio;
+    g_selected_pairs = 0;
+    for (uint32_t i = 0; i < g_params.uv_count; ++i)
+        g_selected_pairs += (uv_mask >> i) & 1u;
     EmptyMesh();
     permutation.clear();
     splits.clear();
@@ -1612,7 +1634,8 @@ PM_API void* PM_CALL PM_CreateVertex(float x, float y, float z, int32_t index, c
     Vertex* vertex = &g_vertex_blocks[block][position % kVertexBlock];
     vertex->position = {x, y, z};
     for (uint32_t i = 0; i < g_params.uv_count; ++i)
-        vertex->uv[i] = uv != nullptr ? uv[i] : P_UV{0.0f, 0.0f};
+        if ((g_params.uv_mask >> i) & 1u)
+            g_vertex_pairs.push_back(uv != nullptr ? uv[i] : P_UV{0.0f, 0.0f});
     vertex->index = index;
     vertices.push_back(vertex);
     return vertex;
