@@ -104,9 +104,10 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: the texture distance T and the edge length L, as the
-// floats they are rounded to (their powers are taken where the cost is formed: for the usual
-// powers of 0 and 1 that is no call, and the entry stays narrow); and the move's curvature
+// moves no vertex and no texture pair: T^uv_power and L^length_power when both powers are 0
+// or 1 (the usual case: each factor is then 1 or the float itself, exact as a float), else
+// T and L, whose powers are taken where the cost is formed; so the entry stays narrow. And
+// the move's curvature
 // (before the penalty) as last priced, which a collapse changes only where it changed the
 // vertex's triangles. NaN until first used.
 struct MoveTerms {
@@ -131,6 +132,7 @@ std::vector<std::unique_ptr<Vertex[]>> g_vertex_blocks;
 std::vector<Vertex*> vertices;     // creation order
 std::vector<P_UV> g_vertex_pairs;  // per vertex, the pairs that uv_mask selects, in order
 uint32_t g_selected_pairs = 0;     // how many that is, per vertex
+bool g_factors_stored = true;      // neighbour entries hold the cost's factors (MoveTerms)
 bool g_unconvertible = false;      // a vertex broke the numbering or the vertex limit
 std::vector<Triangle> triangles;   // creation order; a removed triangle stays, unlisted
 std::vector<uint16_t> permutation;
@@ -787,6 +789,9 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         }
         texture = (float)(sum / (double)g_pair_count);
     }
+    if (g_factors_stored)
+        return {(float)Power(texture, g_params.uv_power),
+                (float)Power(edge_length, g_params.length_power), NAN, kNone};
     return {texture, edge_length, NAN, kNone};
 }
 
@@ -818,12 +823,12 @@ struct NormalChanges {
 // vertex at all, is penalised.
 double TextureFactor(const MoveTerms& terms)
 {
-    return Power(terms.texture, g_params.uv_power);
+    return g_factors_stored ? (double)terms.texture : Power(terms.texture, g_params.uv_power);
 }
 
 double LengthFactor(const MoveTerms& terms)
 {
-    return Power(terms.length, g_params.length_power);
+    return g_factors_stored ? (double)terms.length : Power(terms.length, g_params.length_power);
 }
 
 double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
@@ -1607,6 +1612,8 @@ PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_ve
     g_params.border_cos = (float)std::cos((double)border_angle * (double)kDegreesToRadians);
     g_params.border_tolerance = border_tolerance;
     g_params.max_keep_ratio = max_keep_ratio;
+    g_factors_stored = (uv_power == 0.0f || uv_power == 1.0f) &&
+                       (length_power == 0.0f || length_power == 1.0f);
     g_selected_pairs = 0;
     for (uint32_t i = 0; i < g_params.uv_count; ++i)
         g_selected_pairs += (uv_mask >> i) & 1u;
