@@ -831,7 +831,7 @@ double LengthFactor(const MoveTerms& terms)
     return g_factors_stored ? (double)terms.length : Power(terms.length, g_params.length_power);
 }
 
-double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
+[[gnu::always_inline]] inline double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
     if ((u_border && !g_border[v]) || u_locked)
         curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
