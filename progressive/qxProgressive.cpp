@@ -1551,7 +1551,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         *data++ = g_position[v].x;
         *data++ = g_position[v].y;
         *data++ = g_position[v].z;
-        const P_UV* pairs = &g_vertex_pairs[(size_t)v * g_pair_count];
+        const P_UV* pairs = g_vertex_pairs.data() + (size_t)v * g_pair_count;
         for (uint32_t i = 0; i < g_pair_count; ++i) {
             *data++ = pairs[i].u;
             *data++ = pairs[i].v;
