@@ -114,8 +114,25 @@ struct MoveTerms {
     float texture;
     float length;
     float curvature;
-    uint32_t witness;  // a triangle whose term is the curvature, or kNone
+    uint16_t witness;  // a triangle whose term is the curvature, or kNoWitness
+    // How many of the owner's triangles have this neighbour as a corner: a link goes when
+    // that falls to 0, and a border edge is one with a count of 1.
+    uint16_t shared;
 };
+// Triangle numbers fit 16 bits: a buffer holds at most 65536 / 3 triangles.
+constexpr uint16_t kNoWitness = 0xFFFF;
+static_assert(kMaxIndices / 3 < kNoWitness, "triangle numbers must fit a witness");
+
+uint32_t WitnessOf(const MoveTerms& terms)
+{
+    return terms.witness == kNoWitness ? kNone : terms.witness;
+}
+
+void SetWitness(MoveTerms& terms, uint32_t triangle)
+{
+    assert(triangle == kNone || triangle < kNoWitness);
+    terms.witness = triangle == kNone ? kNoWitness : (uint16_t)triangle;
+}
 
 struct ListPool {
     std::vector<uint32_t> data;
@@ -352,21 +369,15 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNone};
+        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNoWitness, 0};
     pool.data[list.offset + list.size++] = value;
 }
 
-bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
+[[maybe_unused]] bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
     const uint32_t* items = pool.data.data() + list.offset;
     return std::find(items, items + list.size, value) != items + list.size;
-}
-
-void AppendIfAbsent(ListPool& pool, uint32_t owner, uint32_t value)
-{
-    if (!Contains(pool, owner, value))
-        Append(pool, owner, value);
 }
 
 // Removes the element at i, keeping the order of the rest.
@@ -433,27 +444,38 @@ void AddTriangle(uint32_t t)
         Append(g_faces, c[i], t);
 }
 
+// Links n to self for one more triangle of self: appended when absent, and counted.
+void LinkNeighbour(uint32_t self, uint32_t n)
+{
+    uint32_t slot = Find(g_neighbours, self, n);
+    if (slot == ListSize(g_neighbours, self))
+        Append(g_neighbours, self, n);
+    MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
+    assert(terms.shared < 0xFFFF);
+    ++terms.shared;
+}
+
 void LinkCorners(uint32_t t)
 {
     const uint32_t* c = triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 3; ++j)
             if (j != i)
-                AppendIfAbsent(g_neighbours, c[i], c[j]);
+                LinkNeighbour(c[i], c[j]);
 }
 
-// A neighbour list holds each vertex at most once, so removing the one found is removing
-// every occurrence.
+// Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
+// list holds each vertex at most once, so removing the one found is removing every
+// occurrence.
 void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 {
     const uint32_t slot = Find(g_neighbours, self, n);
     if (slot == ListSize(g_neighbours, self))
         return;
-    const uint32_t face_count = ListSize(g_faces, self);
-    for (uint32_t i = 0; i < face_count; ++i)
-        if (HasCorner(ListAt(g_faces, self, i), n))
-            return;
-    RemoveAt(g_neighbours, self, slot);
+    MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
+    assert(terms.shared > 0);
+    if (--terms.shared == 0)
+        RemoveAt(g_neighbours, self, slot);
 }
 
 // The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
@@ -510,7 +532,7 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
             if (j == i)
                 continue;
             if (c[i] == new_vertex || c[j] == new_vertex)
-                AppendIfAbsent(g_neighbours, c[i], c[j]);
+                LinkNeighbour(c[i], c[j]);
             else
                 assert(Contains(g_neighbours, c[i], c[j]));
         }
@@ -537,18 +559,14 @@ void DetachVertex(uint32_t u)
 
 // ---- classification and cost ----
 
+// A vertex with an edge that only one of its triangles has.
 bool IsBorderVertex(uint32_t v)
 {
     const uint32_t neighbour_count = ListSize(g_neighbours, v);
-    const uint32_t face_count = ListSize(g_faces, v);
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t n = ListAt(g_neighbours, v, i);
-        uint32_t shared = 0;
-        for (uint32_t f = 0; f < face_count; ++f)
-            shared += HasCorner(ListAt(g_faces, v, f), n) ? 1 : 0;
-        if (shared == 1)
+    const MoveTerms* terms = g_neighbours.payload.data() + g_neighbours.lists[v].offset;
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        if (terms[i].shared == 1)
             return true;
-    }
     return false;
 }
 
@@ -722,7 +740,7 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
 float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count,
-                        float start, uint32_t& witness)
+                        float start, MoveTerms& terms)
 {
     if (++g_stamp == 0) {
         std::fill_n(g_normal_stamp.data(), distinct, 0u);
@@ -759,7 +777,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
         }
         if (curvature < least) {
             curvature = least;
-            witness = g_distinct_face[i];
+            SetWitness(terms, g_distinct_face[i]);
         }
     }
     return curvature;
@@ -791,8 +809,8 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
     }
     if (g_factors_stored)
         return {(float)Power(texture, g_params.uv_power),
-                (float)Power(edge_length, g_params.length_power), NAN, kNone};
-    return {texture, edge_length, NAN, kNone};
+                (float)Power(edge_length, g_params.length_power), NAN, kNoWitness, 0};
+    return {texture, edge_length, NAN, kNoWitness, 0};
 }
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
@@ -935,21 +953,21 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
             const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
             if (curvature < least) {
                 curvature = least;
-                terms.witness = changes->found_triangles[k];
+                SetWitness(terms, changes->found_triangles[k]);
             }
         }
     } else {
         // The remembered triangle, if still u's, gives a term that the maximum reaches at
         // least: starting from it lets most normals be ruled out at their first side.
         curvature = kCurvatureFloor;
-        if (terms.witness != kNone && HasCorner(terms.witness, u)) {
-            const Vector3f& n = triangles[terms.witness].normal;
+        if (WitnessOf(terms) != kNone && HasCorner(WitnessOf(terms), u)) {
+            const Vector3f& n = triangles[WitnessOf(terms)].normal;
             const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
             curvature = curvature < least ? least : curvature;
         } else {
-            terms.witness = kNone;
+            SetWitness(terms, kNone);
         }
-        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms.witness);
+        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms);
     }
     terms.curvature = curvature;
     return MoveCost(u_border, u_locked, v, terms, curvature);
@@ -980,7 +998,7 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     if (!HasMonotoneCost(terms))
         return -INFINITY;
     float curvature = kCurvatureFloor;
-    const uint32_t probes[3] = {terms.witness, g_distinct_face[(slot * 2654435761u) % distinct],
+    const uint32_t probes[3] = {WitnessOf(terms), g_distinct_face[(slot * 2654435761u) % distinct],
                                 g_distinct_face[(slot * 2654435761u + distinct / 2) % distinct]};
     uint32_t best = kNone;
     for (const uint32_t t : probes) {
@@ -994,7 +1012,7 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
         }
     }
     if (best != kNone)
-        terms.witness = best;
+        SetWitness(terms, best);
     bound = curvature;
     return BoundOf(u_border, u_locked, v, terms, curvature);
 }
