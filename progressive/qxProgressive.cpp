@@ -65,10 +65,11 @@ struct Vector3f {
 };
 
 // The record PM_CreateVertex makes. Records sit in blocks that never move, so the handle
-// returned to the caller stays a pointer to its record while the vertex is listed.
+// returned to the caller stays a pointer to its record while the vertex is listed. Its
+// texture pairs are kept apart (g_vertex_pairs), only those the cost reads, so that a
+// record does not carry room for every pair a vertex could have.
 struct Vertex {
     Vector3f position;
-    P_UV uv[kMaxPairs];
     int32_t index;
 };
 
@@ -103,15 +104,35 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: T^uv_power and L^length_power; and the move's
-// curvature (before the penalty) as last priced, which a collapse changes only where it
-// changed the vertex's triangles. NaN until first used.
+// moves no vertex and no texture pair: T^uv_power and L^length_power when both powers are 0
+// or 1 (the usual case: each factor is then 1 or the float itself, exact as a float), else
+// T and L, whose powers are taken where the cost is formed; so the entry stays narrow. And
+// the move's curvature
+// (before the penalty) as last priced, which a collapse changes only where it changed the
+// vertex's triangles. NaN until first used.
 struct MoveTerms {
-    double texture;
-    double length;
+    float texture;
+    float length;
     float curvature;
-    uint32_t witness;  // a triangle whose term is the curvature, or kNone
+    uint16_t witness;  // a triangle whose term is the curvature, or kNoWitness
+    // How many of the owner's triangles have this neighbour as a corner: a link goes when
+    // that falls to 0, and a border edge is one with a count of 1.
+    uint16_t shared;
 };
+// Triangle numbers fit 16 bits: a buffer holds at most 65536 / 3 triangles.
+constexpr uint16_t kNoWitness = 0xFFFF;
+static_assert(kMaxIndices / 3 < kNoWitness, "triangle numbers must fit a witness");
+
+uint32_t WitnessOf(const MoveTerms& terms)
+{
+    return terms.witness == kNoWitness ? kNone : terms.witness;
+}
+
+void SetWitness(MoveTerms& terms, uint32_t triangle)
+{
+    assert(triangle == kNone || triangle < kNoWitness);
+    terms.witness = triangle == kNone ? kNoWitness : (uint16_t)triangle;
+}
 
 struct ListPool {
     std::vector<uint32_t> data;
@@ -125,9 +146,12 @@ struct ListPool {
 // Library-global state: one mesh, one caller at a time.
 Parameters g_params = {};
 std::vector<std::unique_ptr<Vertex[]>> g_vertex_blocks;
-std::vector<Vertex*> vertices;    // creation order
-bool g_unconvertible = false;     // a vertex broke the numbering or the vertex limit
-std::vector<Triangle> triangles;  // creation order; a removed triangle stays, unlisted
+std::vector<Vertex*> vertices;     // creation order
+std::vector<P_UV> g_vertex_pairs;  // per vertex, the pairs that uv_mask selects, in order
+uint32_t g_selected_pairs = 0;     // how many that is, per vertex
+bool g_factors_stored = true;      // neighbour entries hold the cost's factors (MoveTerms)
+bool g_unconvertible = false;      // a vertex broke the numbering or the vertex limit
+std::vector<Triangle> triangles;   // creation order; a removed triangle stays, unlisted
 std::vector<uint16_t> permutation;
 std::vector<Vsplit> splits;
 std::vector<uint16_t> fixes;
@@ -341,21 +365,15 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNone};
+        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNoWitness, 0};
     pool.data[list.offset + list.size++] = value;
 }
 
-bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
+[[maybe_unused]] bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
     const uint32_t* items = pool.data.data() + list.offset;
     return std::find(items, items + list.size, value) != items + list.size;
-}
-
-void AppendIfAbsent(ListPool& pool, uint32_t owner, uint32_t value)
-{
-    if (!Contains(pool, owner, value))
-        Append(pool, owner, value);
 }
 
 // Removes the element at i, keeping the order of the rest.
@@ -422,27 +440,38 @@ void AddTriangle(uint32_t t)
         Append(g_faces, c[i], t);
 }
 
+// Links n to self for one more triangle of self: appended when absent, and counted.
+void LinkNeighbour(uint32_t self, uint32_t n)
+{
+    uint32_t slot = Find(g_neighbours, self, n);
+    if (slot == ListSize(g_neighbours, self))
+        Append(g_neighbours, self, n);
+    MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
+    assert(terms.shared < 0xFFFF);
+    ++terms.shared;
+}
+
 void LinkCorners(uint32_t t)
 {
     const uint32_t* c = triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 3; ++j)
             if (j != i)
-                AppendIfAbsent(g_neighbours, c[i], c[j]);
+                LinkNeighbour(c[i], c[j]);
 }
 
-// A neighbour list holds each vertex at most once, so removing the one found is removing
-// every occurrence.
+// Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
+// list holds each vertex at most once, so removing the one found is removing every
+// occurrence.
 void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 {
     const uint32_t slot = Find(g_neighbours, self, n);
     if (slot == ListSize(g_neighbours, self))
         return;
-    const uint32_t face_count = ListSize(g_faces, self);
-    for (uint32_t i = 0; i < face_count; ++i)
-        if (HasCorner(ListAt(g_faces, self, i), n))
-            return;
-    RemoveAt(g_neighbours, self, slot);
+    MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
+    assert(terms.shared > 0);
+    if (--terms.shared == 0)
+        RemoveAt(g_neighbours, self, slot);
 }
 
 // The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
@@ -499,7 +528,7 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
             if (j == i)
                 continue;
             if (c[i] == new_vertex || c[j] == new_vertex)
-                AppendIfAbsent(g_neighbours, c[i], c[j]);
+                LinkNeighbour(c[i], c[j]);
             else
                 assert(Contains(g_neighbours, c[i], c[j]));
         }
@@ -526,18 +555,14 @@ void DetachVertex(uint32_t u)
 
 // ---- classification and cost ----
 
+// A vertex with an edge that only one of its triangles has.
 bool IsBorderVertex(uint32_t v)
 {
     const uint32_t neighbour_count = ListSize(g_neighbours, v);
-    const uint32_t face_count = ListSize(g_faces, v);
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t n = ListAt(g_neighbours, v, i);
-        uint32_t shared = 0;
-        for (uint32_t f = 0; f < face_count; ++f)
-            shared += HasCorner(ListAt(g_faces, v, f), n) ? 1 : 0;
-        if (shared == 1)
+    const MoveTerms* terms = g_neighbours.payload.data() + g_neighbours.lists[v].offset;
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        if (terms[i].shared == 1)
             return true;
-    }
     return false;
 }
 
@@ -709,7 +734,7 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
-float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count, float start, uint32_t& witness)
+float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count, float start, MoveTerms& terms)
 {
     if (++g_stamp == 0) {
         std::fill_n(g_normal_stamp.data(), distinct, 0u);
@@ -746,7 +771,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
         }
         if (curvature < least) {
             curvature = least;
-            witness = g_distinct_face[i];
+            SetWitness(terms, g_distinct_face[i]);
         }
     }
     return curvature;
@@ -755,7 +780,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
 // Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
 // the positions of those on the edge u-v, in u's face order, and the face terms are in
 // g_face_terms when `table` is set.
-// T^uv_power and L^length_power of moving u onto v.
+// T and L of moving u onto v (their powers are MoveCost's).
 MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
 {
     const float* data_u = &g_cost_data[(size_t)u * g_cost_stride];
@@ -776,7 +801,10 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         }
         texture = (float)(sum / (double)g_pair_count);
     }
-    return {Power(texture, g_params.uv_power), Power(edge_length, g_params.length_power), NAN, kNone};
+    if (g_factors_stored)
+        return {(float)Power(texture, g_params.uv_power), (float)Power(edge_length, g_params.length_power), NAN,
+                kNoWitness, 0};
+    return {texture, edge_length, NAN, kNoWitness, 0};
 }
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
@@ -805,11 +833,30 @@ struct NormalChanges {
 // Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
 // vertex at all, is penalised.
-double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
+double TextureFactor(const MoveTerms& terms)
+{
+    return g_factors_stored ? (double)terms.texture : Power(terms.texture, g_params.uv_power);
+}
+
+double LengthFactor(const MoveTerms& terms)
+{
+    return g_factors_stored ? (double)terms.length : Power(terms.length, g_params.length_power);
+}
+
+[[gnu::always_inline]] inline double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
+                                              float curvature)
 {
     if ((u_border && !g_border[v]) || u_locked)
         curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
-    return terms.texture * Power(curvature, g_params.curvature_power) * terms.length;
+    return TextureFactor(terms) * Power(curvature, g_params.curvature_power) * LengthFactor(terms);
+}
+
+// Whether the cost grows with the curvature: positive finite texture and length factors.
+bool HasMonotoneCost(const MoveTerms& terms)
+{
+    const double texture = TextureFactor(terms);
+    const double length = LengthFactor(terms);
+    return texture > 0.0 && length > 0.0 && std::isfinite(texture) && std::isfinite(length);
 }
 
 // The test stays at the caller, inline; the terms are computed once per neighbour entry.
@@ -899,21 +946,21 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
             const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
             if (curvature < least) {
                 curvature = least;
-                terms.witness = changes->found_triangles[k];
+                SetWitness(terms, changes->found_triangles[k]);
             }
         }
     } else {
         // The remembered triangle, if still u's, gives a term that the maximum reaches at
         // least: starting from it lets most normals be ruled out at their first side.
         curvature = kCurvatureFloor;
-        if (terms.witness != kNone && HasCorner(terms.witness, u)) {
-            const Vector3f& n = triangles[terms.witness].normal;
+        if (WitnessOf(terms) != kNone && HasCorner(WitnessOf(terms), u)) {
+            const Vector3f& n = triangles[WitnessOf(terms)].normal;
             const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
             curvature = curvature < least ? least : curvature;
         } else {
-            terms.witness = kNone;
+            SetWitness(terms, kNone);
         }
-        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms.witness);
+        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms);
     }
     terms.curvature = curvature;
     return MoveCost(u_border, u_locked, v, terms, curvature);
@@ -928,7 +975,7 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // and the best of the three is remembered for the next bound.
 double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
-    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) && std::isfinite(terms.length)))
+    if (!HasMonotoneCost(terms))
         return -INFINITY;
     const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
     return std::isnan(cost) ? -INFINITY : cost;
@@ -940,10 +987,10 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
     bound = kCurvatureFloor;
-    if (!(terms.texture > 0.0 && terms.length > 0.0 && std::isfinite(terms.texture) && std::isfinite(terms.length)))
+    if (!HasMonotoneCost(terms))
         return -INFINITY;
     float curvature = kCurvatureFloor;
-    const uint32_t probes[3] = {terms.witness, g_distinct_face[(slot * 2654435761u) % distinct],
+    const uint32_t probes[3] = {WitnessOf(terms), g_distinct_face[(slot * 2654435761u) % distinct],
                                 g_distinct_face[(slot * 2654435761u + distinct / 2) % distinct]};
     uint32_t best = kNone;
     for (const uint32_t t : probes) {
@@ -957,7 +1004,7 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
         }
     }
     if (best != kNone)
-        terms.witness = best;
+        SetWitness(terms, best);
     bound = curvature;
     return BoundOf(u_border, u_locked, v, terms, curvature);
 }
@@ -1498,9 +1545,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
     ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true);
 
-    g_pair_count = 0;
-    for (uint32_t i = 0; i < g_params.uv_count; ++i)
-        g_pair_count += (g_params.uv_mask >> i) & 1u;
+    g_pair_count = g_selected_pairs;
     g_cost_stride = 3 + 2 * g_pair_count;
     g_cost_data.resize((size_t)vertex_count * g_cost_stride);
     for (uint32_t v = 0; v < vertex_count; ++v) {
@@ -1508,11 +1553,10 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         *data++ = g_position[v].x;
         *data++ = g_position[v].y;
         *data++ = g_position[v].z;
-        for (uint32_t i = 0; i < g_params.uv_count; ++i) {
-            if ((g_params.uv_mask >> i) & 1u) {
-                *data++ = vertices[v]->uv[i].u;
-                *data++ = vertices[v]->uv[i].v;
-            }
+        const P_UV* pairs = g_vertex_pairs.data() + (size_t)v * g_pair_count;
+        for (uint32_t i = 0; i < g_pair_count; ++i) {
+            *data++ = pairs[i].u;
+            *data++ = pairs[i].v;
         }
     }
 
@@ -1548,6 +1592,7 @@ uint32_t ClassifyVertices(uint32_t vertex_count)
 void EmptyMesh()
 {
     vertices.clear();
+    g_vertex_pairs.clear();  // keeps its storage
     triangles.clear();
     g_unconvertible = false;
 }
@@ -1569,6 +1614,10 @@ PM_API void PM_CALL PM_Init(uint32_t uv_count, uint32_t uv_mask, uint32_t min_ve
     g_params.border_cos = (float)std::cos((double)border_angle * (double)kDegreesToRadians);
     g_params.border_tolerance = border_tolerance;
     g_params.max_keep_ratio = max_keep_ratio;
+    g_factors_stored = (uv_power == 0.0f || uv_power == 1.0f) && (length_power == 0.0f || length_power == 1.0f);
+    g_selected_pairs = 0;
+    for (uint32_t i = 0; i < g_params.uv_count; ++i)
+        g_selected_pairs += (uv_mask >> i) & 1u;
     EmptyMesh();
     permutation.clear();
     splits.clear();
@@ -1593,7 +1642,8 @@ PM_API void* PM_CALL PM_CreateVertex(float x, float y, float z, int32_t index, c
     Vertex* vertex = &g_vertex_blocks[block][position % kVertexBlock];
     vertex->position = {x, y, z};
     for (uint32_t i = 0; i < g_params.uv_count; ++i)
-        vertex->uv[i] = uv != nullptr ? uv[i] : P_UV{0.0f, 0.0f};
+        if ((g_params.uv_mask >> i) & 1u)
+            g_vertex_pairs.push_back(uv != nullptr ? uv[i] : P_UV{0.0f, 0.0f});
     vertex->index = index;
     vertices.push_back(vertex);
     return vertex;
