@@ -198,7 +198,8 @@ std::vector<uint32_t> g_normal_hash;    // open addressing: distinct number + 1,
 std::vector<uint32_t> g_normal_stamp;   // per distinct number: the move that last listed it
 std::vector<uint32_t> g_side_ids;       // distinct numbers of one move's sides
 uint32_t g_stamp = 0;
-std::vector<uint32_t> g_affected;  // scratch of CollapseVertex, sized to the vertex count
+std::vector<uint32_t> g_affected;     // scratch of CollapseVertex, sized to the vertex count
+std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its cost and target
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
 // removed or moved, with its corners and normal before and after.
 struct Change {
@@ -1415,6 +1416,142 @@ void HeapUpdate(uint32_t v)
         HeapSiftDown(slot);
 }
 
+// ---- a hub's result kept across a collapse ----
+// The scan's result follows from F, the least cost rounded to float: the target is the last
+// move that costs less than F, or, when none does, the first whose cost rounds to F. A
+// collapse next to a vertex with many triangles changes only the moves whose sides it
+// touched (it removes, adds or re-sides them); the others keep their cost when the vertex's
+// set of distinct normals stays the same. So when every touched move costs more than F once
+// rounded, before the collapse and after it, F and the target stay as they were, and the
+// vertex need not be priced again: a flat fan's centre after the collapse of a rim vertex.
+
+// A lower bound of the curvature of a's move onto w, from that move's sides alone (each side
+// is a triangle of a, so its least term against the sides is one the maximum reaches), read
+// off w's face list when it is short; the floor otherwise.
+constexpr uint32_t kShortFaceList = 64;
+
+float SideCurvatureBound(uint32_t a, uint32_t w)
+{
+    const uint32_t count = ListSize(g_faces, w);
+    if (count > kShortFaceList)
+        return kCurvatureFloor;
+    WideNormal sides[kShortFaceList];
+    uint32_t side_count = 0;
+    for (uint32_t f = 0; f < count; ++f) {
+        const uint32_t t = ListAt(g_faces, w, f);
+        if (!HasCorner(t, a))
+            continue;
+        const Vector3f& n = triangles[t].normal;
+        if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+            return kCurvatureFloor;
+        sides[side_count++] = {n.x, n.y, n.z};
+    }
+    float curvature = kCurvatureFloor;
+    for (uint32_t i = 0; i < side_count; ++i) {
+        float least = 1.0f;
+        for (uint32_t s = 0; s < side_count; ++s) {
+            const WideNormal& x = sides[i];
+            const WideNormal& y = sides[s];
+            const double dot = x.z * y.z + x.y * y.y + x.x * y.x;
+            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            least = term < least ? term : least;
+        }
+        curvature = curvature < least ? least : curvature;
+    }
+    return curvature;
+}
+
+// Whether a's move onto w is known to cost more than `least` once rounded: from its kept
+// curvature when the last pricing left it exact (`kept`), else from a lower bound.
+bool RoundsAbove(uint32_t a, uint32_t w, float least, bool kept)
+{
+    const uint32_t slot = Find(g_neighbours, a, w);
+    if (slot == ListSize(g_neighbours, a))
+        return false;
+    MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[a].offset + slot];
+    const bool a_border = g_border[a] != 0;
+    const bool a_locked = g_locked[a] != 0;
+    if (std::isnan(terms.length))
+        FillMoveTerms(a, w, terms);
+    if (kept && terms.curvature > 0.0f)
+        return (float)MoveCost(a_border, a_locked, w, terms, terms.curvature) > least;
+    float bound = SideCurvatureBound(a, w);
+    if (kept && terms.curvature < 0.0f)
+        bound = std::max(bound, -terms.curvature);
+    return (float)BoundOf(a_border, a_locked, w, terms, bound) > least;
+}
+
+// Before the collapse of u onto v: whether neighbour a may keep its result, as far as the
+// moves the collapse removes or re-sides go (their costs before it).
+bool MayKeepResult(uint32_t u, uint32_t v, uint32_t a)
+{
+    if (!g_priced_many[a] || a == v || !(g_cost[a] < kNoMoveCost) || !(g_params.curvature_power > 0.0f))
+        return false;
+    const uint32_t u_faces = ListSize(g_faces, u);
+    if (u_faces > kTermTableSide || ListSize(g_faces, a) <= kTermTableSide + u_faces)
+        return false;
+    for (uint32_t f = 0; f < u_faces; ++f) {
+        const uint32_t t = ListAt(g_faces, u, f);
+        if (!HasCorner(t, a))
+            continue;
+        for (const uint32_t w : triangles[t].corners)
+            if (w != a && !RoundsAbove(a, w, g_cost[a], true))
+                return false;
+    }
+    return true;
+}
+
+// Equal components give equal face terms, whatever the signs of their zeros (a flat fan's
+// normals differ only there), so normals equal in value count as one.
+bool SameValue(const Vector3f& a, const Vector3f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// After the collapse: whether a keeps its result. Every normal the collapse took from or gave
+// to a's triangles must be that of a triangle of a it left alone, and the re-sided or added
+// moves must cost more than F. Those moves' kept curvatures become the floor's bound, which
+// holds for any move.
+bool KeepsResult(uint32_t a)
+{
+    const uint32_t face_count = ListSize(g_faces, a);
+    if (face_count <= kTermTableSide)
+        return false;
+    const uint32_t first = ListAt(g_faces, a, 0);
+    for (const Change& change : g_changes)
+        if (change.triangle == first)
+            return false;
+    const Vector3f& normal = triangles[first].normal;
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+        return false;
+    for (const Change& change : g_changes) {
+        const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
+        const bool has = !change.removed && (change.after[0] == a || change.after[1] == a || change.after[2] == a);
+        if ((had && !SameValue(change.before_normal, normal)) || (has && !SameValue(change.after_normal, normal)))
+            return false;
+        if (!had && has)
+            return false;  // a gained a triangle: a is the target
+    }
+    for (const Change& change : g_changes) {
+        if (change.removed || !HasCorner(change.triangle, a))
+            continue;
+        for (const uint32_t w : change.after)
+            if (w != a && !RoundsAbove(a, w, g_cost[a], false))
+                return false;
+    }
+    for (const Change& change : g_changes) {
+        if (change.removed || !HasCorner(change.triangle, a))
+            continue;
+        for (const uint32_t w : change.after) {
+            if (w == a)
+                continue;
+            MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[a].offset + Find(g_neighbours, a, w)];
+            terms.curvature = -kCurvatureFloor;
+        }
+    }
+    return true;
+}
+
 // ---- collapse ----
 
 void CollapseVertex(uint32_t u, uint32_t v)
@@ -1437,6 +1574,9 @@ void CollapseVertex(uint32_t u, uint32_t v)
     g_record_changes = false;
     for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
         g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
+    Reserve(g_keeps_result, affected_count);
+    for (uint32_t i = 0; i < affected_count; ++i)
+        g_keeps_result[i] = g_record_changes && MayKeepResult(u, v, g_affected[i]);
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v)) {
@@ -1468,6 +1608,8 @@ void CollapseVertex(uint32_t u, uint32_t v)
     DetachVertex(u);
 
     for (uint32_t i = 0; i < affected_count; ++i) {
+        if (g_keeps_result[i] && KeepsResult(g_affected[i]))
+            continue;
         ComputeVertexCollapse(g_affected[i], true);
         HeapUpdate(g_affected[i]);
     }
