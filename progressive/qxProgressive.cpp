@@ -27,7 +27,9 @@
 // fan's centre, a cone's tip, the vertices of a dense soup) is priced over the distinct
 // values of its normals, keeps each move's curvature, updates it from what the collapse
 // changed (triangles lost and gained), and prices afresh only the moves that could decide
-// its cheapest one (PriceManyFaceMoves).
+// its cheapest one (PriceManyFaceMoves); after a collapse that left its normal values as
+// they were and touched none of the moves near its cheapest, it is not priced at all
+// (KeepsResult).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
