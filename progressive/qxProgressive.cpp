@@ -926,6 +926,43 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     return MoveCost(u_border, u_locked, v, terms, curvature);
 }
 
+// The scan's choice among a vertex's moves, in list order: the stored cost is the running
+// minimum rounded to float, so a later move wins only when its double cost is below that float
+// (which decides ties). With no move below kNoMoveCost the vertex falls back to its first
+// least-cost move that is not NaN, or to its first neighbour when every cost is NaN.
+struct MoveChoice {
+    float cost = kNoMoveCost;
+    uint32_t target = kNone;
+    uint32_t fallback;
+    double fallback_cost = NAN;
+
+    explicit MoveChoice(uint32_t first_neighbour) : fallback(first_neighbour) {}
+
+    void Offer(uint32_t n, double k)
+    {
+        if (k < (double)cost) {
+            cost = (float)k;
+            target = n;
+        }
+        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
+            fallback = n;
+            fallback_cost = k;
+        }
+    }
+
+    // Stores the choice as u's cost and target.
+    void Store(uint32_t u)
+    {
+        if (target == kNone) {
+            target = fallback;
+            if (!std::isnan(fallback_cost))
+                cost = (float)fallback_cost;
+        }
+        g_cost[u] = cost;
+        g_target[u] = target;
+    }
+};
+
 // The same for a vertex with more triangles than the table, all with finite normals, whose
 // distinct normals are grouped. `changes`, when given, are what the last collapse did to
 // u's triangles, none of them a side of this move, and the kept curvature is the one from
@@ -1144,17 +1181,14 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         }
     }
 
-    float cost = kNoMoveCost;
-    uint32_t target = kNone;
-    uint32_t fallback = neighbours[0];
-    double fallback_cost = NAN;
+    MoveChoice choice(neighbours[0]);
     bool skipped = false;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
         if (pending[i]) {
             const uint32_t* its_sides = g.SidesOf(i);
             const double below = lower[i];
-            if (below >= (double)cost || below * (1.0 - 0x1p-23) > later_least[i]) {
+            if (below >= (double)choice.cost || below * (1.0 - 0x1p-23) > later_least[i]) {
                 move_terms[i].curvature = -bounds[i];
                 skipped = true;
                 continue;
@@ -1163,44 +1197,21 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                 ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct, nullptr);
             pending[i] = 0;
         }
-        const double k = move_cost[i];
-        if (k < (double)cost) {
-            cost = (float)k;
-            target = n;
-        }
-        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-            fallback = n;
-            fallback_cost = k;
-        }
+        choice.Offer(n, move_cost[i]);
     }
-    if (target == kNone && skipped) {
+    if (choice.target == kNone && skipped) {
         // No move below 1000000: the fallback needs every move's cost.
-        fallback = neighbours[0];
-        fallback_cost = NAN;
+        choice = MoveChoice(neighbours[0]);
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             if (pending[i]) {
                 const uint32_t* its_sides = g.SidesOf(i);
                 move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides,
                                             g.side_count[i], distinct, nullptr);
             }
-            const double k = move_cost[i];
-            if (k < (double)cost) {
-                cost = (float)k;
-                target = neighbours[i];
-            }
-            if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-                fallback = neighbours[i];
-                fallback_cost = k;
-            }
+            choice.Offer(neighbours[i], move_cost[i]);
         }
     }
-    if (target == kNone) {
-        target = fallback;
-        if (!std::isnan(fallback_cost))
-            cost = (float)fallback_cost;
-    }
-    g_cost[u] = cost;
-    g_target[u] = target;
+    choice.Store(u);
 }
 
 void ComputeVertexCollapse(uint32_t u, bool after_collapse)
@@ -1297,31 +1308,15 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
                 }
             }
         }
-        float cost = kNoMoveCost;
-        uint32_t target = kNone;
-        uint32_t fallback = neighbours[0];
-        double fallback_cost = NAN;
+        MoveChoice choice(neighbours[0]);
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             const uint32_t n = neighbours[i];
             const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
             const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
                                           table, finite);
-            if (k < (double)cost) {
-                cost = (float)k;
-                target = n;
-            }
-            if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-                fallback = n;
-                fallback_cost = k;
-            }
+            choice.Offer(n, k);
         }
-        if (target == kNone) {
-            target = fallback;
-            if (!std::isnan(fallback_cost))
-                cost = (float)fallback_cost;
-        }
-        g_cost[u] = cost;
-        g_target[u] = target;
+        choice.Store(u);
     }
 }
 
