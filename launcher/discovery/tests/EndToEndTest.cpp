@@ -16,19 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFolder.h"
+
 namespace {
 
 const char TCPIP[] = "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D";
-
-std::string binFolder()
-{
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    std::string p(path, size_t(n));
-    return p.substr(0, p.rfind('/'));
-}
 
 bool run(const std::string& command)
 {

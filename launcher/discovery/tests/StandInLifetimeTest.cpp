@@ -14,17 +14,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "ProgramFolder.h"
 
-std::string binFolder()
-{
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    std::string p(path, size_t(n));
-    return p.substr(0, p.rfind('/'));
-}
+namespace {
 
 // The exit status once the process has ended within the time, or -1.
 int exitWithin(pid_t pid, std::chrono::milliseconds time)
