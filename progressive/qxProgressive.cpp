@@ -42,6 +42,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kMaxPairs = 16;        // texture pairs a vertex holds
@@ -380,14 +384,23 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
 }
 
 // Removes the element at i, keeping the order of the rest.
+constexpr uint32_t kLongTail = 64;
+
 void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 {
     ListRef& list = pool.lists[owner];
     assert(i < list.size);
-    // Lists are short (a vertex's degree), so a plain loop beats the call of a block move.
+    // Most lists are short (a vertex's degree), where a plain loop beats the call of a block
+    // move; a hub's long tail is moved as a block.
     uint32_t* items = pool.data.data() + list.offset;
     const uint32_t size = list.size;
-    if (pool.has_payload) {
+    if (size - i > kLongTail) {
+        std::memmove(items + i, items + i + 1, (size - i - 1) * sizeof *items);
+        if (pool.has_payload) {
+            MoveTerms* payload = pool.payload.data() + list.offset;
+            std::memmove(payload + i, payload + i + 1, (size - i - 1) * sizeof *payload);
+        }
+    } else if (pool.has_payload) {
         MoveTerms* payload = pool.payload.data() + list.offset;
         for (uint32_t k = i + 1; k < size; ++k) {
             items[k - 1] = items[k];
@@ -400,12 +413,30 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
     list.size = size - 1;
 }
 
-// Position of value in the list, or its size when absent.
+// Position of value in the list, or its size when absent. A hub's lists are as long as its
+// degree and are searched at every collapse next to it, so they are compared 16 entries a step.
 uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
     const uint32_t* items = pool.data.data() + list.offset;
-    return (uint32_t)(std::find(items, items + list.size, value) - items);
+    const uint32_t size = list.size;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32((int)value);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i* block = reinterpret_cast<const __m128i*>(items + i);
+        const __m128i low = _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
+                                         _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key));
+        const __m128i high = _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
+            break;
+    }
+#endif
+    for (; i < size; ++i)
+        if (items[i] == value)
+            return i;
+    return size;
 }
 
 void ReleaseList(ListPool& pool, uint32_t owner)
@@ -1536,14 +1567,17 @@ bool KeepsResult(uint32_t a)
             if (w != a && !RoundsAbove(a, w, g_cost[a], false))
                 return false;
     }
+    // The moves whose sides changed keep only the floor's bound: a re-sided or added one, and
+    // one that lost a removed triangle (fewer sides can only raise its curvature, so its cost
+    // stays above F, but the kept value is no longer exact).
     for (const Change& change : g_changes) {
-        if (change.removed || !HasCorner(change.triangle, a))
+        const uint32_t* corners = change.removed ? change.before : change.after;
+        if (std::find(corners, corners + 3, a) == corners + 3)
             continue;
-        for (const uint32_t w : change.after) {
-            if (w == a)
-                continue;
-            MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[a].offset + Find(g_neighbours, a, w)];
-            terms.curvature = -kCurvatureFloor;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t slot = corners[k] == a ? kNone : Find(g_neighbours, a, corners[k]);
+            if (slot < ListSize(g_neighbours, a))
+                g_neighbours.payload[g_neighbours.lists[a].offset + slot].curvature = -kCurvatureFloor;
         }
     }
     return true;
