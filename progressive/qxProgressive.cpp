@@ -714,26 +714,31 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
 // face terms; +0 and -0 stay apart, which only costs a twin). Returns how many there are.
 uint32_t g_normal_table_size = 0;  // of the last GroupNormals
 
-uint32_t NormalSlot(const Vector3f& normal)
+uint32_t NormalSlot(const WideNormal& normal)
 {
-    uint32_t bits[3];
+    uint64_t bits[3];
     std::memcpy(bits, &normal, sizeof bits);
-    return (bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du) & (g_normal_table_size - 1);
+    const uint64_t mixed =
+        bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+    return (uint32_t)(mixed >> 32) & (g_normal_table_size - 1);
 }
 
 // Whether one of u's triangles, as last grouped, has exactly this normal.
 bool HasGroupedNormal(const Vector3f& normal)
 {
+    const WideNormal wide = {normal.x, normal.y, normal.z};
     const uint32_t* table = g_normal_hash.data();
-    for (uint32_t slot = NormalSlot(normal);; slot = (slot + 1) & (g_normal_table_size - 1)) {
+    for (uint32_t slot = NormalSlot(wide);; slot = (slot + 1) & (g_normal_table_size - 1)) {
         const uint32_t entry = table[slot];
         if (entry == 0)
             return false;
-        if (std::memcmp(&triangles[g_distinct_face[entry - 1]].normal, &normal, sizeof normal) == 0)
+        if (std::memcmp(&g_distinct[entry - 1], &wide, sizeof wide) == 0)
             return true;
     }
 }
 
+// Normals are compared by the bits of their widened copies, which keep the float's bits (its
+// sign of zero included), close together in g_distinct rather than in the triangles.
 uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
 {
     uint32_t table_size = 64;
@@ -744,8 +749,7 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
     std::fill_n(table, table_size, 0u);
     uint32_t distinct = 0;
     for (uint32_t i = 0; i < face_count; ++i) {
-        const Vector3f& normal = triangles[faces[i]].normal;
-        uint32_t slot = NormalSlot(normal);
+        uint32_t slot = NormalSlot(g_face_normal[i]);
         for (;;) {
             const uint32_t entry = table[slot];
             if (entry == 0) {
@@ -756,7 +760,7 @@ uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
                 g_normal_id[i] = distinct++;
                 break;
             }
-            if (std::memcmp(&triangles[g_distinct_face[entry - 1]].normal, &normal, sizeof normal) == 0) {
+            if (std::memcmp(&g_distinct[entry - 1], &g_face_normal[i], sizeof(WideNormal)) == 0) {
                 g_normal_id[i] = entry - 1;
                 break;
             }
@@ -1061,17 +1065,20 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     if (!HasMonotoneCost(terms))
         return -INFINITY;
     float curvature = kCurvatureFloor;
-    const uint32_t probes[3] = {WitnessOf(terms), g_distinct_face[(slot * 2654435761u) % distinct],
-                                g_distinct_face[(slot * 2654435761u + distinct / 2) % distinct]};
     uint32_t best = kNone;
-    for (const uint32_t t : probes) {
-        if (t == kNone || !HasCorner(t, u))
-            continue;
-        const Vector3f& n = triangles[t].normal;
-        const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
+    const uint32_t witness = WitnessOf(terms);
+    if (witness != kNone && HasCorner(witness, u)) {
+        const Vector3f& n = triangles[witness].normal;
+        curvature = std::max(curvature, LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY));
+        best = curvature > kCurvatureFloor ? witness : kNone;
+    }
+    // The distinct normals are u's own, read from the grouped copy.
+    const uint32_t ids[2] = {(slot * 2654435761u) % distinct, (slot * 2654435761u + distinct / 2) % distinct};
+    for (const uint32_t id : ids) {
+        const float least = LeastTerm(g_distinct[id], sides, side_count, -INFINITY);
         if (curvature < least) {
             curvature = least;
-            best = t;
+            best = g_distinct_face[id];
         }
     }
     if (best != kNone)
