@@ -192,7 +192,8 @@ std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangl
 std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two sides
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
-std::vector<uint32_t> g_sides;  // triangles of u by position, grouped by neighbour
+std::vector<uint32_t> g_sides;       // triangles of u by position, grouped by neighbour
+std::vector<uint64_t> g_face_slots;  // per triangle of u: the slots of its two other corners
 // A vertex with more triangles than the table holds prices its moves over the distinct
 // values of its normals: the curvature is a maximum of minima of face terms, and equal
 // normals give equal terms, so a normal met twice changes nothing. A flat fan has one
@@ -1405,6 +1406,11 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     uint32_t* side_pair = g_side_pair.data();
     uint32_t* side_start = g_side_start.data();
     uint32_t* side_end = g_side_end.data();
+    const uint32_t face_count = ListSize(g_faces, u);
+    Reserve(g_face_normal, face_count);
+    Reserve(g_least, face_count);
+    Reserve(g_sides, 2 * (size_t)face_count);
+    Reserve(g_face_slots, face_count);
     uint32_t* sides = g_sides.data();
     WideNormal* face_normal = g_face_normal.data();
     const Triangle* all_triangles = triangles.data();
@@ -1414,23 +1420,22 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     }
     // An edge has at most two triangles on a manifold, so the sides of each neighbour go to
     // two places of its own; only when some edge has more are they grouped in g_sides.
-    const uint32_t face_count = ListSize(g_faces, u);
-    if (face_count > g_face_normal.size()) {
-        Reserve(g_face_normal, face_count);
-        Reserve(g_least, face_count);
-        Reserve(g_sides, 2 * (size_t)face_count);
-        face_normal = g_face_normal.data();
-        sides = g_sides.data();
-    }
     bool finite = true;
     uint32_t most_sides = 0;
+    // The slots of each face's two other corners are noted, so that grouping the sides of a
+    // crowded vertex reads them in order instead of the triangles again.
+    // (One 64-bit word a face: a store of another type does not make the compiler reload the
+    // counts it just wrote.)
+    uint64_t* face_slots = g_face_slots.data();
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
+        uint64_t noted = 0;
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t corner = tri.corners[k];
             if (corner != u) {
                 const uint32_t slot = neighbour_slot[corner];
                 assert(neighbours[slot] == corner);
+                noted = noted << 32 | slot;
                 const uint32_t count = side_count[slot];
                 if (count < 2)
                     side_pair[2 * slot + count] = i;
@@ -1438,6 +1443,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
                 most_sides = std::max(most_sides, count + 1);
             }
         }
+        face_slots[i] = noted;
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
         // Finite components (at most 1 in size) give finite dot products and face terms.
         finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) && std::isfinite(tri.normal.z);
@@ -1450,10 +1456,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             offset += side_count[i];
         }
         for (uint32_t i = 0; i < face_count; ++i) {
-            const uint32_t* c = all_triangles[faces[i]].corners;
-            for (uint32_t k = 0; k < 3; ++k)
-                if (c[k] != u)
-                    sides[side_end[neighbour_slot[c[k]]]++] = i;
+            sides[side_end[(uint32_t)(face_slots[i] >> 32)]++] = i;
+            sides[side_end[(uint32_t)face_slots[i]]++] = i;
         }
     }
     // Dot products are symmetric to the bit (the same products, summed in the same order),
