@@ -106,14 +106,13 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: T^uv_power and L^length_power when both powers are 0
-// or 1 (the usual case: each factor is then 1 or the float itself, exact as a float), else
-// T and L, whose powers are taken where the cost is formed; so the entry stays narrow. And
-// the move's curvature
-// (before the penalty) as last priced, which a collapse changes only where it changed the
-// vertex's triangles. NaN until first used.
+// moves no vertex and no texture pair: L^length_power when the power is 0 or 1 (the usual
+// case: the factor is then 1 or the float itself, exact as a float), else L, whose power is
+// taken where the cost is formed. The texture term sits beside the entry (ListPool::texture)
+// and only when the cost reads texture pairs; without them it is 1, so a mesh without pairs
+// keeps 12 bytes a link. And the move's curvature (before the penalty) as last priced, which
+// a collapse changes only where it changed the vertex's triangles. NaN until first used.
 struct MoveTerms {
-    float texture;
     float length;
     float curvature;
     uint16_t witness;  // a triangle whose term is the curvature, or kNoWitness
@@ -121,6 +120,7 @@ struct MoveTerms {
     // that falls to 0, and a border edge is one with a count of 1.
     uint16_t shared;
 };
+static_assert(sizeof(MoveTerms) == 12, "a neighbour entry's payload stays narrow");
 // Triangle numbers fit 16 bits: a buffer holds at most 65536 / 3 triangles.
 constexpr uint16_t kNoWitness = 0xFFFF;
 static_assert(kMaxIndices / 3 < kNoWitness, "triangle numbers must fit a witness");
@@ -136,10 +136,13 @@ void SetWitness(MoveTerms& terms, uint32_t triangle)
     terms.witness = triangle == kNone ? kNoWitness : (uint16_t)triangle;
 }
 
+// Entries are vertex or triangle numbers, both below 65536.
 struct ListPool {
-    std::vector<uint32_t> data;
+    std::vector<uint16_t> data;
     std::vector<MoveTerms> payload;  // beside data, entry for entry (neighbour lists only)
+    std::vector<float> texture;      // T^uv_power or T, likewise, when the cost reads pairs
     bool has_payload;
+    bool has_texture;
     std::vector<ListRef> lists;
     std::vector<uint32_t> pack_order;  // scratch of PackPool: owners by offset
     uint32_t used;
@@ -288,16 +291,21 @@ void ResizePool(ListPool& pool, size_t room)
     pool.data.resize(room);
     if (pool.has_payload)
         pool.payload.resize(room);
+    if (pool.has_texture)
+        pool.texture.resize(room);
 }
 
-void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload)
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload,
+               bool with_texture)
 {
     uint64_t total = 0;
     for (uint32_t v = 0; v < vertex_count; ++v)
         total += initial_capacity[v];
     pool.has_payload = with_payload;
+    pool.has_texture = with_texture;
     const size_t room = (size_t)(total + total / 2 + 2 * (uint64_t)vertex_count + 64);
-    if (pool.data.size() < room || (with_payload && pool.payload.size() < room))
+    if (pool.data.size() < room || (with_payload && pool.payload.size() < room) ||
+        (with_texture && pool.texture.size() < room))
         ResizePool(pool, std::max(room, pool.data.size()));
     pool.lists.resize(vertex_count);
     pool.pack_order.resize(vertex_count);
@@ -326,6 +334,8 @@ void PackPool(ListPool& pool)
         std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + offset);
         if (pool.has_payload)
             std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + offset);
+        if (pool.has_texture)
+            std::copy_n(pool.texture.data() + list.offset, list.size, pool.texture.data() + offset);
         list.offset = offset;
         list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
         offset += list.capacity;
@@ -346,6 +356,8 @@ void GrowList(ListPool& pool, uint32_t owner)
     std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + pool.used);
     if (pool.has_payload)
         std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + pool.used);
+    if (pool.has_texture)
+        std::copy_n(pool.texture.data() + list.offset, list.size, pool.texture.data() + pool.used);
     list.offset = pool.used;
     list.capacity = capacity;
     pool.used += capacity;
@@ -368,14 +380,15 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNoWitness, 0};
-    pool.data[list.offset + list.size++] = value;
+        pool.payload[list.offset + list.size] = {NAN, NAN, kNoWitness, 0};
+    assert(value < 0x10000);
+    pool.data[list.offset + list.size++] = (uint16_t)value;
 }
 
 [[maybe_unused]] bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
-    const uint32_t* items = pool.data.data() + list.offset;
+    const uint16_t* items = pool.data.data() + list.offset;
     return std::find(items, items + list.size, value) != items + list.size;
 }
 
@@ -385,9 +398,17 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
     ListRef& list = pool.lists[owner];
     assert(i < list.size);
     // Lists are short (a vertex's degree), so a plain loop beats the call of a block move.
-    uint32_t* items = pool.data.data() + list.offset;
+    uint16_t* items = pool.data.data() + list.offset;
     const uint32_t size = list.size;
-    if (pool.has_payload) {
+    if (pool.has_texture) {
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        float* texture = pool.texture.data() + list.offset;
+        for (uint32_t k = i + 1; k < size; ++k) {
+            items[k - 1] = items[k];
+            payload[k - 1] = payload[k];
+            texture[k - 1] = texture[k];
+        }
+    } else if (pool.has_payload) {
         MoveTerms* payload = pool.payload.data() + list.offset;
         for (uint32_t k = i + 1; k < size; ++k) {
             items[k - 1] = items[k];
@@ -404,7 +425,7 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
-    const uint32_t* items = pool.data.data() + list.offset;
+    const uint16_t* items = pool.data.data() + list.offset;
     return (uint32_t)(std::find(items, items + list.size, value) - items);
 }
 
@@ -703,7 +724,7 @@ bool HasGroupedNormal(const Vector3f& normal)
     }
 }
 
-uint32_t GroupNormals(const uint32_t* faces, uint32_t face_count)
+uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
 {
     uint32_t table_size = 64;
     while (table_size < 2 * face_count)
@@ -780,11 +801,13 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
     return curvature;
 }
 
-// Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
-// the positions of those on the edge u-v, in u's face order, and the face terms are in
-// g_face_terms when `table` is set.
-// T and L of moving u onto v (their powers are MoveCost's).
-MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
+// T and L of moving u onto v, or their powers when those are stored (see MoveTerms).
+struct MoveFactors {
+    float texture;
+    float length;
+};
+
+MoveFactors ComputeMoveTerms(uint32_t u, uint32_t v)
 {
     const float* data_u = &g_cost_data[(size_t)u * g_cost_stride];
     const float* data_v = &g_cost_data[(size_t)v * g_cost_stride];
@@ -805,9 +828,8 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         texture = (float)(sum / (double)g_pair_count);
     }
     if (g_factors_stored)
-        return {(float)Power(texture, g_params.uv_power), (float)Power(edge_length, g_params.length_power), NAN,
-                kNoWitness, 0};
-    return {texture, edge_length, NAN, kNoWitness, 0};
+        return {(float)Power(texture, g_params.uv_power), (float)Power(edge_length, g_params.length_power)};
+    return {texture, edge_length};
 }
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
@@ -836,9 +858,15 @@ struct NormalChanges {
 // Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
 // vertex at all, is penalised.
+// `terms` is an entry of the neighbour pool, whose texture term stands at the same place.
 double TextureFactor(const MoveTerms& terms)
 {
-    return g_factors_stored ? (double)terms.texture : Power(terms.texture, g_params.uv_power);
+    if (!g_neighbours.has_texture)
+        return 1.0;  // T is 1 without pairs, and 1 to any power is 1
+    const size_t entry = (size_t)(&terms - g_neighbours.payload.data());
+    assert(entry < g_neighbours.texture.size());
+    const float texture = g_neighbours.texture[entry];
+    return g_factors_stored ? (double)texture : Power(texture, g_params.uv_power);
 }
 
 double LengthFactor(const MoveTerms& terms)
@@ -865,8 +893,9 @@ bool HasMonotoneCost(const MoveTerms& terms)
 // The test stays at the caller, inline; the terms are computed once per neighbour entry.
 void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 {
-    const MoveTerms fresh = ComputeMoveTerms(u, v);
-    terms.texture = fresh.texture;
+    const MoveFactors fresh = ComputeMoveTerms(u, v);
+    if (g_neighbours.has_texture)
+        g_neighbours.texture[(size_t)(&terms - g_neighbours.payload.data())] = fresh.texture;
     terms.length = fresh.length;
 }
 
@@ -1056,9 +1085,9 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
 // places of its own per neighbour, or grouped in `sides` when some edge has more.
 struct GatheredVertex {
     uint32_t u;
-    const uint32_t* neighbours;
+    const uint16_t* neighbours;
     uint32_t neighbour_count;
-    const uint32_t* faces;
+    const uint16_t* faces;
     uint32_t face_count;
     const uint32_t* side_count;
     const uint32_t* side_pair;
@@ -1075,9 +1104,9 @@ struct GatheredVertex {
 void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
 {
     const uint32_t u = g.u;
-    const uint32_t* neighbours = g.neighbours;
+    const uint16_t* neighbours = g.neighbours;
     const uint32_t neighbour_count = g.neighbour_count;
-    const uint32_t* faces = g.faces;
+    const uint16_t* faces = g.faces;
     const uint32_t face_count = g.face_count;
     const uint32_t* neighbour_slot = g_neighbour_slot.data();
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
@@ -1227,8 +1256,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
     // Plain pointers: the arrays are all of uint32_t, so through the vectors every store
     // would make the compiler reload every vector's start and every list's offset.
-    const uint32_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
-    const uint32_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
+    const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
     uint32_t* neighbour_slot = g_neighbour_slot.data();
     uint32_t* side_count = g_side_count.data();
     uint32_t* side_pair = g_side_pair.data();
@@ -1664,7 +1693,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         for (uint32_t i = 0; i < 3; ++i)
             ++face_capacity[c[i]];
     }
-    ResetPool(g_faces, vertex_count, face_capacity.data(), false);
+    ResetPool(g_faces, vertex_count, face_capacity.data(), false, false);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
     std::vector<uint32_t>& neighbour_capacity = g_list_capacity;
@@ -1682,9 +1711,9 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         }
         neighbour_capacity[v] = count + 2;
     }
-    ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true);
-
     g_pair_count = g_selected_pairs;
+    ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true, g_pair_count != 0);
+
     g_cost_stride = 3 + 2 * g_pair_count;
     g_cost_data.resize((size_t)vertex_count * g_cost_stride);
     for (uint32_t v = 0; v < vertex_count; ++v) {
