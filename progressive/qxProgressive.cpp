@@ -94,11 +94,12 @@ struct Parameters {
 
 // One growable list per vertex, all in one flat buffer. A list that outgrows its slot moves
 // to the end of the buffer with twice the room; when the buffer runs out, the live lists are
-// packed to its front in offset order. The buffer is sized before the collapse with half
-// again the lists' total, and that total does not grow from one collapse to the next (a
-// collapse removes at least as many neighbour links and face entries as it adds), so the
-// collapse loop allocates nothing. Only a contrived mesh, a hub collapsing onto a hub, could
-// outgrow the room between two packs; the buffer then grows, and keeps that storage.
+// packed to its front in offset order. The buffer is sized before the collapse a little
+// above the lists' total (see ResetPool), and that total does not grow from one collapse to
+// the next (a collapse removes at least as many neighbour links and face entries as it
+// adds), so the collapse loop allocates nothing. Only a contrived mesh, a hub collapsing
+// onto a hub, could outgrow the room between two packs; the buffer then grows, and keeps
+// that storage.
 struct ListRef {
     uint32_t offset;
     uint32_t size;
@@ -144,7 +145,7 @@ struct ListPool {
     bool has_payload;
     bool has_texture;
     std::vector<ListRef> lists;
-    std::vector<uint32_t> pack_order;  // scratch of PackPool: owners by offset
+    std::vector<uint64_t> pack_order;  // scratch of PackPool: (offset, owner) of the live lists
     uint32_t used;
 };
 
@@ -303,7 +304,10 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
         total += initial_capacity[v];
     pool.has_payload = with_payload;
     pool.has_texture = with_texture;
-    const size_t room = (size_t)(total + total / 2 + 2 * (uint64_t)vertex_count + 64);
+    // Face entries are narrow, so the face pool keeps room enough that it hardly ever
+    // packs; the neighbour pool, six times wider an entry, packs now and then instead.
+    const uint64_t slack = with_payload ? total / 8 : total / 2 + 2 * (uint64_t)vertex_count;
+    const size_t room = (size_t)(total + slack + 64);
     if (pool.data.size() < room || (with_payload && pool.payload.size() < room) ||
         (with_texture && pool.texture.size() < room))
         ResizePool(pool, std::max(room, pool.data.size()));
@@ -317,33 +321,60 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     pool.used = offset;
 }
 
+// Moves a list's entries from one place to another that may overlap it.
+void MoveEntries(ListPool& pool, uint32_t from, uint32_t to, uint32_t count)
+{
+    std::memmove(pool.data.data() + to, pool.data.data() + from, count * sizeof(uint16_t));
+    if (pool.has_payload)
+        std::memmove(pool.payload.data() + to, pool.payload.data() + from, count * sizeof(MoveTerms));
+    if (pool.has_texture)
+        std::memmove(pool.texture.data() + to, pool.texture.data() + from, count * sizeof(float));
+}
+
 // Moves every live list to the front, in offset order and without gaps, so that each moves
-// down or stays (a list keeps no spare room: its next append moves it to the end).
+// down or stays; then hands part of the room left, a few entries each, back to the lists as
+// spare, moving them up from the last one. Without spare, every list that grows after a
+// pack would move to the end and leave its old place empty, and the pool, sized a little
+// above its lists, would soon pack again.
+constexpr uint32_t kPackSpare = 4;
+
 void PackPool(ListPool& pool)
 {
+    // Sorted as plain keys (offset, owner): an order through the list records would be
+    // several times dearer, and a pool packs a few times in most conversions.
+    uint64_t* order = pool.pack_order.data();
     uint32_t live = 0;
     for (uint32_t v = 0; v < (uint32_t)pool.lists.size(); ++v)
         if (pool.lists[v].capacity != 0)
-            pool.pack_order[live++] = v;
-    std::sort(pool.pack_order.begin(), pool.pack_order.begin() + live,
-              [&pool](uint32_t a, uint32_t b) { return pool.lists[a].offset < pool.lists[b].offset; });
+            order[live++] = (uint64_t)pool.lists[v].offset << 32 | v;
+    std::sort(order, order + live);
     uint32_t offset = 0;
     for (uint32_t k = 0; k < live; ++k) {
-        ListRef& list = pool.lists[pool.pack_order[k]];
+        ListRef& list = pool.lists[(uint32_t)order[k]];
         assert(offset <= list.offset);
-        std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + offset);
-        if (pool.has_payload)
-            std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + offset);
-        if (pool.has_texture)
-            std::copy_n(pool.texture.data() + list.offset, list.size, pool.texture.data() + offset);
+        MoveEntries(pool, list.offset, offset, list.size);
         list.offset = offset;
         list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
         offset += list.capacity;
     }
+    // Half the room left goes to spare, so that the moves after the pack have room too.
+    const uint32_t spare =
+        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.data.size() - offset) / (2 * (size_t)live)));
+    if (spare != 0) {
+        for (uint32_t k = live; k-- > 0;) {
+            ListRef& list = pool.lists[(uint32_t)order[k]];
+            const uint32_t moved = list.offset + k * spare;
+            MoveEntries(pool, list.offset, moved, list.size);
+            list.offset = moved;
+            list.capacity += spare;
+        }
+        offset += live * spare;
+    }
     pool.used = offset;
 }
 
-void GrowList(ListPool& pool, uint32_t owner)
+// Out of line: the appends that call it stay small enough to inline.
+[[gnu::noinline]] void GrowList(ListPool& pool, uint32_t owner)
 {
     const uint32_t capacity = std::max<uint32_t>(4, 2 * pool.lists[owner].capacity);
     if (pool.used + (size_t)capacity > pool.data.size()) {
