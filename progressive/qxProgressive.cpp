@@ -208,14 +208,29 @@ std::vector<uint32_t> g_affected;     // scratch of CollapseVertex, sized to the
 std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its cost and target
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
 // removed or moved, with its corners and normal before and after.
+// Vertex and triangle numbers fit 16 bits.
 struct Change {
-    uint32_t triangle;
-    uint32_t before[3];
-    uint32_t after[3];
+    uint16_t triangle;
+    uint16_t before[3];
+    uint16_t after[3];
+    bool removed;
     Vector3f before_normal;
     Vector3f after_normal;
-    bool removed;
 };
+static_assert(sizeof(Change) == 40, "a change record stays narrow");
+
+// A triangle's record before the collapse touches it, its after equal to its before.
+Change ChangeOf(uint32_t t, bool removed)
+{
+    const Triangle& tri = triangles[t];
+    Change change;
+    change.triangle = (uint16_t)t;
+    for (uint32_t k = 0; k < 3; ++k)
+        change.before[k] = change.after[k] = (uint16_t)tri.corners[k];
+    change.removed = removed;
+    change.before_normal = change.after_normal = tri.normal;
+    return change;
+}
 std::vector<Change> g_changes;
 std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<WideNormal> g_found_normals;  // and of triangles it gained
@@ -242,13 +257,18 @@ std::vector<uint16_t> g_buffer;
 OutputScratch g_output_scratch;
 
 // Scratch that follows the largest vertex priced so far, in any conversion: it grows only
-// when a collapse gives a vertex more triangles than any before, by doubling, so regular
-// meshes never hold more than their largest vertex needs and a hub's collapses allocate a
-// few times at most.
+// when a collapse gives a vertex more triangles than any before, to an eighth above that,
+// so regular meshes never hold more than their largest vertex needs and a hub's collapses
+// allocate a few dozen times at most (a vertex that absorbs a dense soup grows to
+// thousands of triangles in small steps; doubling would hold up to twice its need). The
+// contents are not kept across a growth: the old storage goes before the new comes, so
+// that the two are never held together and nothing is copied.
 template <typename T> void Reserve(std::vector<T>& scratch, size_t size)
 {
-    if (scratch.size() < size)
-        scratch.resize(std::max(size, 2 * scratch.size()));
+    if (scratch.size() < size) {
+        std::vector<T>().swap(scratch);
+        scratch.resize(size + size / 8);
+    }
 }
 
 // ---- Vector3f ----
@@ -1631,20 +1651,20 @@ void CollapseVertex(uint32_t u, uint32_t v)
     g_record_changes = false;
     for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
         g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
+    // One change per triangle of u; sized as the scratch above, rather than by doubling.
+    const uint32_t u_faces = ListSize(g_faces, u);
+    if (g_record_changes && g_changes.capacity() < u_faces) {
+        std::vector<Change>().swap(g_changes);
+        g_changes.reserve(u_faces + u_faces / 8);
+    }
     Reserve(g_keeps_result, affected_count);
     for (uint32_t i = 0; i < affected_count; ++i)
         g_keeps_result[i] = g_record_changes && MayKeepResult(u, v, g_affected[i]);
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v)) {
-            const Triangle& tri = triangles[t];
             if (g_record_changes)
-                g_changes.push_back({t,
-                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                     tri.normal,
-                                     tri.normal,
-                                     true});
+                g_changes.push_back(ChangeOf(t, true));
             RemoveTriangle(t, u, i);
         }
     }
@@ -1655,9 +1675,10 @@ void CollapseVertex(uint32_t u, uint32_t v)
             continue;
         }
         const Triangle& tri = triangles[t];
-        Change change = {t, {tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
+        Change change = ChangeOf(t, false);
         ReplaceCorner(t, u, v);
-        std::copy_n(tri.corners, 3, change.after);
+        for (uint32_t k = 0; k < 3; ++k)
+            change.after[k] = (uint16_t)tri.corners[k];
         change.after_normal = tri.normal;
         g_changes.push_back(change);
     }
