@@ -328,9 +328,12 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     // packs; the neighbour pool, six times wider an entry, packs now and then instead.
     const uint64_t slack = with_payload ? total / 8 : total / 2 + 2 * (uint64_t)vertex_count;
     const size_t room = (size_t)(total + slack + 64);
-    if (pool.data.size() < room || (with_payload && pool.payload.size() < room) ||
-        (with_texture && pool.texture.size() < room))
-        ResizePool(pool, std::max(room, pool.data.size()));
+    // Every array the pool uses is as long as its entries: a conversion without texture
+    // pairs may have grown the entries and not the texture terms.
+    const size_t target = std::max(room, pool.data.size());
+    if (pool.data.size() < target || (with_payload && pool.payload.size() < target) ||
+        (with_texture && pool.texture.size() < target))
+        ResizePool(pool, target);
     pool.lists.resize(vertex_count);
     pool.pack_order.resize(vertex_count);
     uint32_t offset = 0;
