@@ -98,11 +98,12 @@ struct Parameters {
 
 // One growable list per vertex, all in one flat buffer. A list that outgrows its slot moves
 // to the end of the buffer with twice the room; when the buffer runs out, the live lists are
-// packed to its front in offset order. The buffer is sized before the collapse with half
-// again the lists' total, and that total does not grow from one collapse to the next (a
-// collapse removes at least as many neighbour links and face entries as it adds), so the
-// collapse loop allocates nothing. Only a contrived mesh, a hub collapsing onto a hub, could
-// outgrow the room between two packs; the buffer then grows, and keeps that storage.
+// packed to its front in offset order. The buffer is sized before the collapse a little
+// above the lists' total (see ResetPool), and that total does not grow from one collapse to
+// the next (a collapse removes at least as many neighbour links and face entries as it
+// adds), so the collapse loop allocates nothing. Only a contrived mesh, a hub collapsing
+// onto a hub, could outgrow the room between two packs; the buffer then grows, and keeps
+// that storage.
 struct ListRef {
     uint32_t offset;
     uint32_t size;
@@ -110,14 +111,13 @@ struct ListRef {
 };
 
 // Per neighbour entry: the parts of the move's cost that never change, since a collapse
-// moves no vertex and no texture pair: T^uv_power and L^length_power when both powers are 0
-// or 1 (the usual case: each factor is then 1 or the float itself, exact as a float), else
-// T and L, whose powers are taken where the cost is formed; so the entry stays narrow. And
-// the move's curvature
-// (before the penalty) as last priced, which a collapse changes only where it changed the
-// vertex's triangles. NaN until first used.
+// moves no vertex and no texture pair: L^length_power when the power is 0 or 1 (the usual
+// case: the factor is then 1 or the float itself, exact as a float), else L, whose power is
+// taken where the cost is formed. The texture term sits beside the entry (ListPool::texture)
+// and only when the cost reads texture pairs; without them it is 1, so a mesh without pairs
+// keeps 12 bytes a link. And the move's curvature (before the penalty) as last priced, which
+// a collapse changes only where it changed the vertex's triangles. NaN until first used.
 struct MoveTerms {
-    float texture;
     float length;
     float curvature;
     uint16_t witness;  // a triangle whose term is the curvature, or kNoWitness
@@ -125,6 +125,7 @@ struct MoveTerms {
     // that falls to 0, and a border edge is one with a count of 1.
     uint16_t shared;
 };
+static_assert(sizeof(MoveTerms) == 12, "a neighbour entry's payload stays narrow");
 // Triangle numbers fit 16 bits: a buffer holds at most 65536 / 3 triangles.
 constexpr uint16_t kNoWitness = 0xFFFF;
 static_assert(kMaxIndices / 3 < kNoWitness, "triangle numbers must fit a witness");
@@ -140,12 +141,15 @@ void SetWitness(MoveTerms& terms, uint32_t triangle)
     terms.witness = triangle == kNone ? kNoWitness : (uint16_t)triangle;
 }
 
+// Entries are vertex or triangle numbers, both below 65536.
 struct ListPool {
-    std::vector<uint32_t> data;
+    std::vector<uint16_t> data;
     std::vector<MoveTerms> payload;  // beside data, entry for entry (neighbour lists only)
+    std::vector<float> texture;      // T^uv_power or T, likewise, when the cost reads pairs
     bool has_payload;
+    bool has_texture;
     std::vector<ListRef> lists;
-    std::vector<uint32_t> pack_order;  // scratch of PackPool: owners by offset
+    std::vector<uint64_t> pack_order;  // scratch of PackPool: (offset, owner) of the live lists
     uint32_t used;
 };
 
@@ -220,14 +224,29 @@ std::vector<uint32_t> g_affected;     // scratch of CollapseVertex, sized to the
 std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its cost and target
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
 // removed or moved, with its corners and normal before and after.
+// Vertex and triangle numbers fit 16 bits.
 struct Change {
-    uint32_t triangle;
-    uint32_t before[3];
-    uint32_t after[3];
+    uint16_t triangle;
+    uint16_t before[3];
+    uint16_t after[3];
+    bool removed;
     Vector3f before_normal;
     Vector3f after_normal;
-    bool removed;
 };
+static_assert(sizeof(Change) == 40, "a change record stays narrow");
+
+// A triangle's record before the collapse touches it, its after equal to its before.
+Change ChangeOf(uint32_t t, bool removed)
+{
+    const Triangle& tri = triangles[t];
+    Change change;
+    change.triangle = (uint16_t)t;
+    for (uint32_t k = 0; k < 3; ++k)
+        change.before[k] = change.after[k] = (uint16_t)tri.corners[k];
+    change.removed = removed;
+    change.before_normal = change.after_normal = tri.normal;
+    return change;
+}
 std::vector<Change> g_changes;
 std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<WideNormal> g_found_normals;  // and of triangles it gained
@@ -254,13 +273,18 @@ std::vector<uint16_t> g_buffer;
 OutputScratch g_output_scratch;
 
 // Scratch that follows the largest vertex priced so far, in any conversion: it grows only
-// when a collapse gives a vertex more triangles than any before, by doubling, so regular
-// meshes never hold more than their largest vertex needs and a hub's collapses allocate a
-// few times at most.
+// when a collapse gives a vertex more triangles than any before, to an eighth above that,
+// so regular meshes never hold more than their largest vertex needs and a hub's collapses
+// allocate a few dozen times at most (a vertex that absorbs a dense soup grows to
+// thousands of triangles in small steps; doubling would hold up to twice its need). The
+// contents are not kept across a growth: the old storage goes before the new comes, so
+// that the two are never held together and nothing is copied.
 template <typename T> void Reserve(std::vector<T>& scratch, size_t size)
 {
-    if (scratch.size() < size)
-        scratch.resize(std::max(size, 2 * scratch.size()));
+    if (scratch.size() < size) {
+        std::vector<T>().swap(scratch);
+        scratch.resize(size + size / 8);
+    }
 }
 
 // ---- Vector3f ----
@@ -304,17 +328,28 @@ void ResizePool(ListPool& pool, size_t room)
     pool.data.resize(room);
     if (pool.has_payload)
         pool.payload.resize(room);
+    if (pool.has_texture)
+        pool.texture.resize(room);
 }
 
-void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload)
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload,
+               bool with_texture)
 {
     uint64_t total = 0;
     for (uint32_t v = 0; v < vertex_count; ++v)
         total += initial_capacity[v];
     pool.has_payload = with_payload;
-    const size_t room = (size_t)(total + total / 2 + 2 * (uint64_t)vertex_count + 64);
-    if (pool.data.size() < room || (with_payload && pool.payload.size() < room))
-        ResizePool(pool, std::max(room, pool.data.size()));
+    pool.has_texture = with_texture;
+    // Face entries are narrow, so the face pool keeps room enough that it hardly ever
+    // packs; the neighbour pool, six times wider an entry, packs now and then instead.
+    const uint64_t slack = with_payload ? total / 8 : total / 2 + 2 * (uint64_t)vertex_count;
+    const size_t room = (size_t)(total + slack + 64);
+    // Every array the pool uses is as long as its entries: a conversion without texture
+    // pairs may have grown the entries and not the texture terms.
+    const size_t target = std::max(room, pool.data.size());
+    if (pool.data.size() < target || (with_payload && pool.payload.size() < target) ||
+        (with_texture && pool.texture.size() < target))
+        ResizePool(pool, target);
     pool.lists.resize(vertex_count);
     pool.pack_order.resize(vertex_count);
     uint32_t offset = 0;
@@ -325,31 +360,60 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     pool.used = offset;
 }
 
+// Moves a list's entries from one place to another that may overlap it.
+void MoveEntries(ListPool& pool, uint32_t from, uint32_t to, uint32_t count)
+{
+    std::memmove(pool.data.data() + to, pool.data.data() + from, count * sizeof(uint16_t));
+    if (pool.has_payload)
+        std::memmove(pool.payload.data() + to, pool.payload.data() + from, count * sizeof(MoveTerms));
+    if (pool.has_texture)
+        std::memmove(pool.texture.data() + to, pool.texture.data() + from, count * sizeof(float));
+}
+
 // Moves every live list to the front, in offset order and without gaps, so that each moves
-// down or stays (a list keeps no spare room: its next append moves it to the end).
+// down or stays; then hands part of the room left, a few entries each, back to the lists as
+// spare, moving them up from the last one. Without spare, every list that grows after a
+// pack would move to the end and leave its old place empty, and the pool, sized a little
+// above its lists, would soon pack again.
+constexpr uint32_t kPackSpare = 4;
+
 void PackPool(ListPool& pool)
 {
+    // Sorted as plain keys (offset, owner): an order through the list records would be
+    // several times dearer, and a pool packs a few times in most conversions.
+    uint64_t* order = pool.pack_order.data();
     uint32_t live = 0;
     for (uint32_t v = 0; v < (uint32_t)pool.lists.size(); ++v)
         if (pool.lists[v].capacity != 0)
-            pool.pack_order[live++] = v;
-    std::sort(pool.pack_order.begin(), pool.pack_order.begin() + live,
-              [&pool](uint32_t a, uint32_t b) { return pool.lists[a].offset < pool.lists[b].offset; });
+            order[live++] = (uint64_t)pool.lists[v].offset << 32 | v;
+    std::sort(order, order + live);
     uint32_t offset = 0;
     for (uint32_t k = 0; k < live; ++k) {
-        ListRef& list = pool.lists[pool.pack_order[k]];
+        ListRef& list = pool.lists[(uint32_t)order[k]];
         assert(offset <= list.offset);
-        std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + offset);
-        if (pool.has_payload)
-            std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + offset);
+        MoveEntries(pool, list.offset, offset, list.size);
         list.offset = offset;
         list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
         offset += list.capacity;
     }
+    // Half the room left goes to spare, so that the moves after the pack have room too.
+    const uint32_t spare =
+        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.data.size() - offset) / (2 * (size_t)live)));
+    if (spare != 0) {
+        for (uint32_t k = live; k-- > 0;) {
+            ListRef& list = pool.lists[(uint32_t)order[k]];
+            const uint32_t moved = list.offset + k * spare;
+            MoveEntries(pool, list.offset, moved, list.size);
+            list.offset = moved;
+            list.capacity += spare;
+        }
+        offset += live * spare;
+    }
     pool.used = offset;
 }
 
-void GrowList(ListPool& pool, uint32_t owner)
+// Out of line: the appends that call it stay small enough to inline.
+[[gnu::noinline]] void GrowList(ListPool& pool, uint32_t owner)
 {
     const uint32_t capacity = std::max<uint32_t>(4, 2 * pool.lists[owner].capacity);
     if (pool.used + (size_t)capacity > pool.data.size()) {
@@ -362,6 +426,8 @@ void GrowList(ListPool& pool, uint32_t owner)
     std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + pool.used);
     if (pool.has_payload)
         std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + pool.used);
+    if (pool.has_texture)
+        std::copy_n(pool.texture.data() + list.offset, list.size, pool.texture.data() + pool.used);
     list.offset = pool.used;
     list.capacity = capacity;
     pool.used += capacity;
@@ -384,14 +450,15 @@ void Append(ListPool& pool, uint32_t owner, uint32_t value)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
     if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN, NAN, kNoWitness, 0};
-    pool.data[list.offset + list.size++] = value;
+        pool.payload[list.offset + list.size] = {NAN, NAN, kNoWitness, 0};
+    assert(value < 0x10000);
+    pool.data[list.offset + list.size++] = (uint16_t)value;
 }
 
 [[maybe_unused]] bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
-    const uint32_t* items = pool.data.data() + list.offset;
+    const uint16_t* items = pool.data.data() + list.offset;
     return std::find(items, items + list.size, value) != items + list.size;
 }
 
@@ -404,13 +471,26 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
     assert(i < list.size);
     // Most lists are short (a vertex's degree), where a plain loop beats the call of a block
     // move; a hub's long tail is moved as a block.
-    uint32_t* items = pool.data.data() + list.offset;
+    uint16_t* items = pool.data.data() + list.offset;
     const uint32_t size = list.size;
     if (size - i > kLongTail) {
-        std::memmove(items + i, items + i + 1, (size - i - 1) * sizeof *items);
+        const size_t tail = size - i - 1;
+        std::memmove(items + i, items + i + 1, tail * sizeof *items);
         if (pool.has_payload) {
             MoveTerms* payload = pool.payload.data() + list.offset;
-            std::memmove(payload + i, payload + i + 1, (size - i - 1) * sizeof *payload);
+            std::memmove(payload + i, payload + i + 1, tail * sizeof *payload);
+        }
+        if (pool.has_texture) {
+            float* texture = pool.texture.data() + list.offset;
+            std::memmove(texture + i, texture + i + 1, tail * sizeof *texture);
+        }
+    } else if (pool.has_texture) {
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        float* texture = pool.texture.data() + list.offset;
+        for (uint32_t k = i + 1; k < size; ++k) {
+            items[k - 1] = items[k];
+            payload[k - 1] = payload[k];
+            texture[k - 1] = texture[k];
         }
     } else if (pool.has_payload) {
         MoveTerms* payload = pool.payload.data() + list.offset;
@@ -426,21 +506,22 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 }
 
 // Position of value in the list, or its size when absent. A hub's lists are as long as its
-// degree and are searched at every collapse next to it, so they are compared 16 entries a step.
+// degree and are searched at every collapse next to it, so they are compared 32 entries a step.
 uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
-    const uint32_t* items = pool.data.data() + list.offset;
+    const uint16_t* items = pool.data.data() + list.offset;
     const uint32_t size = list.size;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32((int)value);
-    for (; i + 16 <= size; i += 16) {
+    assert(value <= 0xFFFF);
+    const __m128i key = _mm_set1_epi16((short)value);
+    for (; i + 32 <= size; i += 32) {
         const __m128i* block = reinterpret_cast<const __m128i*>(items + i);
-        const __m128i low = _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
-                                         _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key));
-        const __m128i high = _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
-                                          _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key));
+        const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block), key),
+                                         _mm_cmpeq_epi16(_mm_loadu_si128(block + 1), key));
+        const __m128i high = _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block + 2), key),
+                                          _mm_cmpeq_epi16(_mm_loadu_si128(block + 3), key));
         if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
             break;
     }
@@ -868,7 +949,7 @@ void UpdateNormalSets(uint32_t u)
 }
 
 // Gives u a set built from its gathered triangles when it has none.
-uint32_t GroupNormals(uint32_t u, const uint32_t* faces, uint32_t face_count)
+uint32_t GroupNormals(uint32_t u, const uint16_t* faces, uint32_t face_count)
 {
     if (g_set_of[u] == kNone) {
         NormalSet& set = SetOf(u);
@@ -947,11 +1028,13 @@ float SetCurvature(const NormalSet& set, const uint32_t* ids, uint32_t id_count,
     return curvature;
 }
 
-// Cost of moving u onto its neighbour v, unrounded. u's triangles are gathered, `sides` are
-// the positions of those on the edge u-v, in u's face order, and the face terms are in
-// g_face_terms when `table` is set.
-// T and L of moving u onto v (their powers are MoveCost's).
-MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
+// T and L of moving u onto v, or their powers when those are stored (see MoveTerms).
+struct MoveFactors {
+    float texture;
+    float length;
+};
+
+MoveFactors ComputeMoveTerms(uint32_t u, uint32_t v)
 {
     const float* data_u = &g_cost_data[(size_t)u * g_cost_stride];
     const float* data_v = &g_cost_data[(size_t)v * g_cost_stride];
@@ -972,9 +1055,8 @@ MoveTerms ComputeMoveTerms(uint32_t u, uint32_t v)
         texture = (float)(sum / (double)g_pair_count);
     }
     if (g_factors_stored)
-        return {(float)Power(texture, g_params.uv_power), (float)Power(edge_length, g_params.length_power), NAN,
-                kNoWitness, 0};
-    return {texture, edge_length, NAN, kNoWitness, 0};
+        return {(float)Power(texture, g_params.uv_power), (float)Power(edge_length, g_params.length_power)};
+    return {texture, edge_length};
 }
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
@@ -1003,9 +1085,15 @@ struct NormalChanges {
 // Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
 // vertex at all, is penalised.
+// `terms` is an entry of the neighbour pool, whose texture term stands at the same place.
 double TextureFactor(const MoveTerms& terms)
 {
-    return g_factors_stored ? (double)terms.texture : Power(terms.texture, g_params.uv_power);
+    if (!g_neighbours.has_texture)
+        return 1.0;  // T is 1 without pairs, and 1 to any power is 1
+    const size_t entry = (size_t)(&terms - g_neighbours.payload.data());
+    assert(entry < g_neighbours.texture.size());
+    const float texture = g_neighbours.texture[entry];
+    return g_factors_stored ? (double)texture : Power(texture, g_params.uv_power);
 }
 
 double LengthFactor(const MoveTerms& terms)
@@ -1032,8 +1120,9 @@ bool HasMonotoneCost(const MoveTerms& terms)
 // The test stays at the caller, inline; the terms are computed once per neighbour entry.
 void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 {
-    const MoveTerms fresh = ComputeMoveTerms(u, v);
-    terms.texture = fresh.texture;
+    const MoveFactors fresh = ComputeMoveTerms(u, v);
+    if (g_neighbours.has_texture)
+        g_neighbours.texture[(size_t)(&terms - g_neighbours.payload.data())] = fresh.texture;
     terms.length = fresh.length;
 }
 
@@ -1229,9 +1318,9 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
 // places of its own per neighbour, or grouped in `sides` when some edge has more.
 struct GatheredVertex {
     uint32_t u;
-    const uint32_t* neighbours;
+    const uint16_t* neighbours;
     uint32_t neighbour_count;
-    const uint32_t* faces;
+    const uint16_t* faces;
     uint32_t face_count;
     const uint32_t* side_count;
     const uint32_t* side_pair;
@@ -1248,9 +1337,9 @@ struct GatheredVertex {
 void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
 {
     const uint32_t u = g.u;
-    const uint32_t* neighbours = g.neighbours;
+    const uint16_t* neighbours = g.neighbours;
     const uint32_t neighbour_count = g.neighbour_count;
-    const uint32_t* faces = g.faces;
+    const uint16_t* faces = g.faces;
     const uint32_t face_count = g.face_count;
     const uint32_t* neighbour_slot = g_neighbour_slot.data();
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
@@ -1399,8 +1488,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
     // Plain pointers: the arrays are all of uint32_t, so through the vectors every store
     // would make the compiler reload every vector's start and every list's offset.
-    const uint32_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
-    const uint32_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
+    const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
     uint32_t* neighbour_slot = g_neighbour_slot.data();
     uint32_t* side_count = g_side_count.data();
     uint32_t* side_pair = g_side_pair.data();
@@ -1716,7 +1805,7 @@ bool KeepsResult(uint32_t a)
     // one that lost a removed triangle (fewer sides can only raise its curvature, so its cost
     // stays above F, but the kept value is no longer exact).
     for (const Change& change : g_changes) {
-        const uint32_t* corners = change.removed ? change.before : change.after;
+        const uint16_t* corners = change.removed ? change.before : change.after;
         if (std::find(corners, corners + 3, a) == corners + 3)
             continue;
         for (uint32_t k = 0; k < 3; ++k) {
@@ -1751,20 +1840,20 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
         g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide ||
             g_set_of[g_affected[i]] != kNone;
+    // One change per triangle of u; sized as the scratch above, rather than by doubling.
+    const uint32_t u_faces = ListSize(g_faces, u);
+    if (g_record_changes && g_changes.capacity() < u_faces) {
+        std::vector<Change>().swap(g_changes);
+        g_changes.reserve(u_faces + u_faces / 8);
+    }
     Reserve(g_keeps_result, affected_count);
     for (uint32_t i = 0; i < affected_count; ++i)
         g_keeps_result[i] = g_record_changes && MayKeepResult(u, v, g_affected[i]);
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v)) {
-            const Triangle& tri = triangles[t];
             if (g_record_changes)
-                g_changes.push_back({t,
-                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                     {tri.corners[0], tri.corners[1], tri.corners[2]},
-                                     tri.normal,
-                                     tri.normal,
-                                     true});
+                g_changes.push_back(ChangeOf(t, true));
             RemoveTriangle(t, u, i);
         }
     }
@@ -1775,9 +1864,10 @@ void CollapseVertex(uint32_t u, uint32_t v)
             continue;
         }
         const Triangle& tri = triangles[t];
-        Change change = {t, {tri.corners[0], tri.corners[1], tri.corners[2]}, {}, tri.normal, {}, false};
+        Change change = ChangeOf(t, false);
         ReplaceCorner(t, u, v);
-        std::copy_n(tri.corners, 3, change.after);
+        for (uint32_t k = 0; k < 3; ++k)
+            change.after[k] = (uint16_t)tri.corners[k];
         change.after_normal = tri.normal;
         g_changes.push_back(change);
     }
@@ -1848,7 +1938,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         for (uint32_t i = 0; i < 3; ++i)
             ++face_capacity[c[i]];
     }
-    ResetPool(g_faces, vertex_count, face_capacity.data(), false);
+    ResetPool(g_faces, vertex_count, face_capacity.data(), false, false);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         AddTriangle(t);
     std::vector<uint32_t>& neighbour_capacity = g_list_capacity;
@@ -1866,9 +1956,9 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         }
         neighbour_capacity[v] = count + 2;
     }
-    ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true);
-
     g_pair_count = g_selected_pairs;
+    ResetPool(g_neighbours, vertex_count, neighbour_capacity.data(), true, g_pair_count != 0);
+
     g_cost_stride = 3 + 2 * g_pair_count;
     g_cost_data.resize((size_t)vertex_count * g_cost_stride);
     for (uint32_t v = 0; v < vertex_count; ++v) {
