@@ -202,23 +202,12 @@ std::vector<uint64_t> g_face_slots;  // per triangle of u: the slots of its two 
 // values of its normals: the curvature is a maximum of minima of face terms, and equal
 // normals give equal terms, so a normal met twice changes nothing. A flat fan has one
 // normal however many triangles it has; a dense soup has a few per corner set.
-// The distinct values are kept per vertex from one pricing to the next and updated from each
-// collapse's changes (UpdateNormalSets), so that a pricing does not group the vertex's
-// triangles again: dense arrays in order of arrival (a value that goes takes the last one's
-// place) and an open-addressed table of dense numbers + 1, probed linearly.
-struct NormalSet {
-    std::vector<WideNormal> normal;
-    std::vector<uint32_t> count;  // how many of the vertex's triangles have that value
-    std::vector<uint32_t> face;   // one of them, or kNone once that one left
-    std::vector<uint32_t> table;
-    uint32_t size = 0;
-};
-std::vector<NormalSet> g_sets;
-std::vector<uint32_t> g_free_sets;
-std::vector<uint32_t> g_set_of;        // per vertex: its set, or kNone
-const NormalSet* g_group = nullptr;    // the set of the vertex being priced
-std::vector<uint32_t> g_normal_stamp;  // per distinct number: the move that last listed it
-std::vector<uint32_t> g_side_ids;      // distinct numbers of one move's sides
+std::vector<uint32_t> g_normal_id;      // per triangle of u: its normal's distinct number
+std::vector<WideNormal> g_distinct;     // the distinct normals of u, widened
+std::vector<uint32_t> g_distinct_face;  // a triangle with that normal
+std::vector<uint32_t> g_normal_hash;    // open addressing: distinct number + 1, or 0
+std::vector<uint32_t> g_normal_stamp;   // per distinct number: the move that last listed it
+std::vector<uint32_t> g_side_ids;       // distinct numbers of one move's sides
 uint32_t g_stamp = 0;
 std::vector<uint32_t> g_affected;     // scratch of CollapseVertex, sized to the vertex count
 std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its cost and target
@@ -786,7 +775,10 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
     uint32_t table_size = 64;
     while (table_size < 2 * face_count)
         table_size *= 2;
-    (void)table_size;
+    Reserve(g_normal_hash, table_size);
+    Reserve(g_normal_id, face_count);
+    Reserve(g_distinct, face_count);
+    Reserve(g_distinct_face, face_count);
     Reserve(g_normal_stamp, face_count);
     Reserve(g_side_ids, face_count);
     Reserve(g_lost_normals, g_changes.size());
@@ -800,210 +792,87 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
     Reserve(g_changed_sides, neighbour_count);
 }
 
-// ---- the distinct normals of a vertex with many triangles ----
-// Values are told apart by the bits of their widened copies, which keep the float's bits (the
-// sign of a zero included): equal bits give equal face terms, and +0 and -0 staying apart only
-// costs a twin.
+// Numbers u's gathered triangles by the distinct bits of their normals (equal bits, equal
+// face terms; +0 and -0 stay apart, which only costs a twin). Returns how many there are.
+uint32_t g_normal_table_size = 0;  // of the last GroupNormals
 
-uint32_t NormalSlot(const WideNormal& normal, uint32_t mask)
+uint32_t NormalSlot(const WideNormal& normal)
 {
     uint64_t bits[3];
     std::memcpy(bits, &normal, sizeof bits);
     const uint64_t mixed =
         bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
-    return (uint32_t)(mixed >> 32) & mask;
+    return (uint32_t)(mixed >> 32) & (g_normal_table_size - 1);
 }
 
-// The table slot that holds the value, or the empty slot where it would go.
-uint32_t SetSlot(const NormalSet& set, const WideNormal& normal)
-{
-    const uint32_t mask = (uint32_t)set.table.size() - 1;
-    uint32_t slot = NormalSlot(normal, mask);
-    while (set.table[slot] != 0 && std::memcmp(&set.normal[set.table[slot] - 1], &normal, sizeof normal) != 0)
-        slot = (slot + 1) & mask;
-    return slot;
-}
-
-// The value's dense number, or kNone.
-uint32_t SetFind(const NormalSet& set, const WideNormal& normal)
-{
-    const uint32_t entry = set.table[SetSlot(set, normal)];
-    return entry == 0 ? kNone : entry - 1;
-}
-
-void SetRehash(NormalSet& set, uint32_t table_size)
-{
-    set.table.assign(table_size, 0u);
-    for (uint32_t k = 0; k < set.size; ++k)
-        set.table[SetSlot(set, set.normal[k])] = k + 1;
-}
-
-void SetAdd(NormalSet& set, const WideNormal& normal, uint32_t triangle)
-{
-    if (2 * (set.size + 1) > set.table.size())
-        SetRehash(set, std::max<uint32_t>(64, 2 * (uint32_t)set.table.size()));
-    const uint32_t slot = SetSlot(set, normal);
-    if (set.table[slot] != 0) {
-        const uint32_t k = set.table[slot] - 1;
-        ++set.count[k];
-        if (set.face[k] == kNone)
-            set.face[k] = triangle;
-        return;
-    }
-    if (set.size == set.normal.size()) {
-        const size_t room = std::max<size_t>(16, 2 * set.normal.size());
-        set.normal.resize(room);
-        set.count.resize(room);
-        set.face.resize(room);
-    }
-    set.normal[set.size] = normal;
-    set.count[set.size] = 1;
-    set.face[set.size] = triangle;
-    set.table[slot] = ++set.size;
-}
-
-void SetRemove(NormalSet& set, const WideNormal& normal, uint32_t triangle)
-{
-    uint32_t hole = SetSlot(set, normal);
-    assert(set.table[hole] != 0);
-    const uint32_t k = set.table[hole] - 1;
-    if (set.face[k] == triangle)
-        set.face[k] = kNone;
-    if (--set.count[k] != 0)
-        return;
-    // Linear probing: the entries after the hole that may fill it move up.
-    const uint32_t mask = (uint32_t)set.table.size() - 1;
-    for (uint32_t j = (hole + 1) & mask; set.table[j] != 0; j = (j + 1) & mask) {
-        const uint32_t home = NormalSlot(set.normal[set.table[j] - 1], mask);
-        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-        if (!stays) {
-            set.table[hole] = set.table[j];
-            hole = j;
-        }
-    }
-    set.table[hole] = 0;
-    const uint32_t last = --set.size;
-    if (k != last) {
-        set.table[SetSlot(set, set.normal[last])] = k + 1;
-        set.normal[k] = set.normal[last];
-        set.count[k] = set.count[last];
-        set.face[k] = set.face[last];
-    }
-}
-
-NormalSet& SetOf(uint32_t v)
-{
-    if (g_set_of[v] == kNone) {
-        if (g_free_sets.empty()) {
-            g_free_sets.push_back((uint32_t)g_sets.size());
-            g_sets.emplace_back();
-        }
-        g_set_of[v] = g_free_sets.back();
-        g_free_sets.pop_back();
-        NormalSet& set = g_sets[g_set_of[v]];
-        set.size = 0;
-        std::fill(set.table.begin(), set.table.end(), 0u);
-        if (set.table.empty())
-            set.table.assign(64, 0u);
-    }
-    return g_sets[g_set_of[v]];
-}
-
-void ReleaseSet(uint32_t v)
-{
-    if (g_set_of[v] != kNone) {
-        g_free_sets.push_back(g_set_of[v]);
-        g_set_of[v] = kNone;
-    }
-}
-
-// Whether one of u's triangles has exactly this normal.
+// Whether one of u's triangles, as last grouped, has exactly this normal.
 bool HasGroupedNormal(const Vector3f& normal)
 {
-    return SetFind(*g_group, {normal.x, normal.y, normal.z}) != kNone;
+    const WideNormal wide = {normal.x, normal.y, normal.z};
+    const uint32_t* table = g_normal_hash.data();
+    for (uint32_t slot = NormalSlot(wide);; slot = (slot + 1) & (g_normal_table_size - 1)) {
+        const uint32_t entry = table[slot];
+        if (entry == 0)
+            return false;
+        if (std::memcmp(&g_distinct[entry - 1], &wide, sizeof wide) == 0)
+            return true;
+    }
 }
 
-// After a collapse of u onto v: the sets of the vertices whose triangles it removed, moved or
-// reshaped follow the changes (u's own set goes with u).
-void UpdateNormalSets(uint32_t u)
+// Normals are compared by the bits of their widened copies, which keep the float's bits (its
+// sign of zero included), close together in g_distinct rather than in the triangles.
+uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
 {
-    ReleaseSet(u);
-    for (const Change& change : g_changes) {
-        const WideNormal before = {change.before_normal.x, change.before_normal.y, change.before_normal.z};
-        const WideNormal after = {change.after_normal.x, change.after_normal.y, change.after_normal.z};
-        const bool reshaped = change.removed || std::memcmp(&before, &after, sizeof before) != 0;
-        for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t had = change.before[k];
-            if (had != u && g_set_of[had] != kNone && reshaped)
-                SetRemove(g_sets[g_set_of[had]], before, change.triangle);
+    uint32_t table_size = 64;
+    while (table_size < 2 * face_count)
+        table_size *= 2;
+    g_normal_table_size = table_size;
+    uint32_t* table = g_normal_hash.data();
+    std::fill_n(table, table_size, 0u);
+    uint32_t distinct = 0;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        uint32_t slot = NormalSlot(g_face_normal[i]);
+        for (;;) {
+            const uint32_t entry = table[slot];
+            if (entry == 0) {
+                table[slot] = distinct + 1;
+                g_distinct[distinct] = g_face_normal[i];
+                g_distinct_face[distinct] = faces[i];
+                g_normal_stamp[distinct] = 0;
+                g_normal_id[i] = distinct++;
+                break;
+            }
+            if (std::memcmp(&g_distinct[entry - 1], &g_face_normal[i], sizeof(WideNormal)) == 0) {
+                g_normal_id[i] = entry - 1;
+                break;
+            }
+            slot = (slot + 1) & (table_size - 1);
         }
-        if (change.removed)
-            continue;
-        for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t has = change.after[k];
-            const bool gained = change.before[k] == u;  // the corner that moved from u
-            if (g_set_of[has] != kNone && (reshaped || gained))
-                SetAdd(g_sets[g_set_of[has]], after, change.triangle);
-        }
     }
+    return distinct;
 }
-
-// Gives u a set built from its gathered triangles when it has none.
-uint32_t GroupNormals(uint32_t u, const uint16_t* faces, uint32_t face_count)
-{
-    if (g_set_of[u] == kNone) {
-        NormalSet& set = SetOf(u);
-        uint32_t table_size = 64;
-        while (table_size < 2 * face_count)
-            table_size *= 2;
-        if (set.table.size() < table_size)
-            set.table.assign(table_size, 0u);
-        for (uint32_t i = 0; i < face_count; ++i)
-            SetAdd(set, g_face_normal[i], faces[i]);
-    }
-    g_group = &g_sets[g_set_of[u]];
-    return g_group->size;
-}
-
-// A fresh stamp for g_normal_stamp; on wrapping, every stamp is cleared.
-void NextStamp()
-{
-    if (++g_stamp == 0) {
-        std::fill(g_normal_stamp.begin(), g_normal_stamp.end(), 0u);
-        g_stamp = 1;
-    }
-}
-
-float SetCurvature(const NormalSet& set, const uint32_t* ids, uint32_t id_count, float start, MoveTerms& terms);
 
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
-float DistinctCurvature(const uint32_t* sides, uint32_t side_count, float start, MoveTerms& terms)
+float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count, float start, MoveTerms& terms)
 {
+    if (++g_stamp == 0) {
+        std::fill_n(g_normal_stamp.data(), distinct, 0u);
+        g_stamp = 1;
+    }
     uint32_t* ids = g_side_ids.data();
     uint32_t id_count = 0;
-    NextStamp();
     for (uint32_t s = 0; s < side_count; ++s) {
-        const uint32_t id = SetFind(*g_group, g_face_normal[sides[s]]);
-        assert(id != kNone);
+        const uint32_t id = g_normal_id[sides[s]];
         if (g_normal_stamp[id] != g_stamp) {
             g_normal_stamp[id] = g_stamp;
             ids[id_count++] = id;
         }
     }
-    return SetCurvature(*g_group, ids, id_count, start, terms);
-}
-
-// The curvature of a move over the distinct normals of a set, given the dense numbers of the
-// move's distinct side normals, from `start` (the floor, or a term of one of the vertex's
-// triangles); sets the witness when a normal raises it.
-float SetCurvature(const NormalSet& set, const uint32_t* ids, uint32_t id_count, float start, MoveTerms& terms)
-{
-    const uint32_t distinct = set.size;
     // A normal whose terms fall to the running maximum cannot raise it, so its remaining
     // sides are skipped; the side that ruled the last normal out is tried first, since
     // neighbouring normals tend to be ruled out by the same side.
-    const WideNormal* normals = set.normal.data();
+    const WideNormal* normals = g_distinct.data();
     float curvature = start;  // the floor, or a term of one of u's triangles
     uint32_t first = 0;
     for (uint32_t i = 0; i < distinct; ++i) {
@@ -1022,7 +891,7 @@ float SetCurvature(const NormalSet& set, const uint32_t* ids, uint32_t id_count,
         }
         if (curvature < least) {
             curvature = least;
-            SetWitness(terms, set.face[i]);
+            SetWitness(terms, g_distinct_face[i]);
         }
     }
     return curvature;
@@ -1226,7 +1095,7 @@ struct MoveChoice {
 // gained raises it to its own term at most, and one lost changes it only when its term was
 // the maximum: then, and without `changes`, it is priced afresh over the distinct normals.
 double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint32_t* sides,
-                    uint32_t side_count, const NormalChanges* changes)
+                    uint32_t side_count, uint32_t distinct, const NormalChanges* changes)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -1256,7 +1125,7 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         } else {
             SetWitness(terms, kNone);
         }
-        curvature = DistinctCurvature(sides, side_count, curvature, terms);
+        curvature = DistinctCurvature(distinct, sides, side_count, curvature, terms);
     }
     terms.curvature = curvature;
     return MoveCost(u_border, u_locked, v, terms, curvature);
@@ -1286,26 +1155,23 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     if (!HasMonotoneCost(terms))
         return -INFINITY;
     float curvature = kCurvatureFloor;
-    uint32_t best = kNone;  // the triangle of the best probe (kNone when its value's one left)
-    bool witnessed = false;
+    uint32_t best = kNone;
     const uint32_t witness = WitnessOf(terms);
     if (witness != kNone && HasCorner(witness, u)) {
         const Vector3f& n = triangles[witness].normal;
         curvature = std::max(curvature, LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY));
         best = curvature > kCurvatureFloor ? witness : kNone;
-        witnessed = best != kNone;
     }
     // The distinct normals are u's own, read from the grouped copy.
     const uint32_t ids[2] = {(slot * 2654435761u) % distinct, (slot * 2654435761u + distinct / 2) % distinct};
     for (const uint32_t id : ids) {
-        const float least = LeastTerm(g_group->normal[id], sides, side_count, -INFINITY);
+        const float least = LeastTerm(g_distinct[id], sides, side_count, -INFINITY);
         if (curvature < least) {
             curvature = least;
-            best = g_group->face[id];
-            witnessed = true;
+            best = g_distinct_face[id];
         }
     }
-    if (witnessed)
+    if (best != kNone)
         SetWitness(terms, best);
     bound = curvature;
     return BoundOf(u_border, u_locked, v, terms, curvature);
@@ -1346,7 +1212,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     const bool u_border = g_border[u] != 0;
     const bool u_locked = g_locked[u] != 0;
     ReserveManyFaceScratch(face_count, neighbour_count);
-    const uint32_t distinct = GroupNormals(u, faces, face_count);
+    const uint32_t distinct = GroupNormals(faces, face_count);
 
     // What the last collapse did to u's triangles, read off its list of changes; the moves
     // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
@@ -1404,7 +1270,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             continue;
         const uint32_t* its_sides = g.SidesOf(i);
         move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides, g.side_count[i],
-                                    incremental ? &normal_changes : nullptr);
+                                    distinct, incremental ? &normal_changes : nullptr);
     }
     // The waiting move with the least lower bound is priced at once: its cost is usually
     // close to the vertex's cheapest, so that the scan can skip most of the others.
@@ -1430,7 +1296,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         }
         if (first != kNone) {
             move_cost[first] = ManyFaceCost(u, neighbours[first], u_border, u_locked, move_terms[first],
-                                            g.SidesOf(first), g.side_count[first], nullptr);
+                                            g.SidesOf(first), g.side_count[first], distinct, nullptr);
             pending[first] = 0;
         }
     }
@@ -1455,7 +1321,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                 skipped = true;
                 continue;
             }
-            move_cost[i] = ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], nullptr);
+            move_cost[i] =
+                ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct, nullptr);
             pending[i] = 0;
         }
         choice.Offer(n, move_cost[i]);
@@ -1467,7 +1334,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             if (pending[i]) {
                 const uint32_t* its_sides = g.SidesOf(i);
                 move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides,
-                                            g.side_count[i], nullptr);
+                                            g.side_count[i], distinct, nullptr);
             }
             choice.Offer(neighbours[i], move_cost[i]);
         }
@@ -1560,7 +1427,6 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     }
     {
         g_priced_many[u] = 0;
-        ReleaseSet(u);  // not kept up to date while u is priced whole
         MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
         const bool u_border = g_border[u] != 0;
         const bool u_locked = g_locked[u] != 0;
@@ -1838,8 +1704,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
     g_changes.clear();  // keeps its storage
     g_record_changes = false;
     for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
-        g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide ||
-            g_set_of[g_affected[i]] != kNone;
+        g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
     // One change per triangle of u; sized as the scratch above, rather than by doubling.
     const uint32_t u_faces = ListSize(g_faces, u);
     if (g_record_changes && g_changes.capacity() < u_faces) {
@@ -1873,10 +1738,6 @@ void CollapseVertex(uint32_t u, uint32_t v)
     }
     assert(ListSize(g_faces, u) == 0);
     DetachVertex(u);
-    if (g_record_changes)
-        UpdateNormalSets(u);
-    else
-        ReleaseSet(u);
 
     for (uint32_t i = 0; i < affected_count; ++i) {
         if (g_keeps_result[i] && KeepsResult(g_affected[i]))
@@ -1982,10 +1843,6 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_side_end.resize(vertex_count);
     g_affected.resize(vertex_count);
     g_priced_many.assign(vertex_count, 0);
-    g_set_of.assign(vertex_count, kNone);
-    g_free_sets.clear();
-    for (uint32_t k = 0; k < (uint32_t)g_sets.size(); ++k)
-        g_free_sets.push_back(k);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         LinkCorners(t);
 }
