@@ -781,9 +781,10 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
     Reserve(g_distinct_face, face_count);
     Reserve(g_normal_stamp, face_count);
     Reserve(g_side_ids, face_count);
-    Reserve(g_lost_normals, g_changes.size());
-    Reserve(g_found_normals, g_changes.size());
-    Reserve(g_found_triangles, g_changes.size());
+    // The lost and found normals are used only while fewer than a quarter of the triangles.
+    Reserve(g_lost_normals, face_count / 4 + 1);
+    Reserve(g_found_normals, face_count / 4 + 1);
+    Reserve(g_found_triangles, face_count / 4 + 1);
     Reserve(g_move_cost, neighbour_count);
     Reserve(g_pending, neighbour_count);
     Reserve(g_later_least, neighbour_count);
@@ -1250,6 +1251,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                 g_found_triangles[normal_changes.found_count] = change.triangle;
                 g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
             }
+            if (4 * (normal_changes.lost_count + normal_changes.found_count) >= face_count)
+                break;  // too many to be worth it (below)
         }
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
