@@ -875,6 +875,25 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
     // neighbouring normals tend to be ruled out by the same side.
     const WideNormal* normals = g_distinct.data();
     float curvature = start;  // the floor, or a term of one of u's triangles
+    if (id_count == 1) {
+        // One side normal (an edge of one triangle, or of twins): the largest term against it,
+        // no more than the start of 1.
+        const WideNormal b = normals[ids[0]];
+        uint32_t best = kNone;
+        for (uint32_t i = 0; i < distinct; ++i) {
+            const WideNormal& a = normals[i];
+            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            const float least = term < 1.0f ? term : 1.0f;
+            if (curvature < least) {
+                curvature = least;
+                best = i;
+            }
+        }
+        if (best != kNone)
+            SetWitness(terms, g_distinct_face[best]);
+        return curvature;
+    }
     uint32_t first = 0;
     for (uint32_t i = 0; i < distinct; ++i) {
         const WideNormal& a = normals[i];
