@@ -894,6 +894,36 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
             SetWitness(terms, g_distinct_face[best]);
         return curvature;
     }
+    if (id_count == 2) {
+        // The edge of two triangles: the loop below with its two sides held.
+        const WideNormal sides_held[2] = {normals[ids[0]], normals[ids[1]]};
+        uint32_t first = 0;
+        uint32_t best = kNone;
+        for (uint32_t i = 0; i < distinct; ++i) {
+            const WideNormal& a = normals[i];
+            const WideNormal& b = sides_held[first];
+            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            float least = term < 1.0f ? term : 1.0f;
+            if (curvature < least) {
+                const WideNormal& c = sides_held[1 - first];
+                const double other_dot = a.z * c.z + a.y * c.y + a.x * c.x;
+                const float other = (float)(((double)kFaceTermBias - other_dot) * (double)kHalf);
+                if (other < least) {
+                    least = other;
+                    if (!(curvature < least))
+                        first = 1 - first;
+                }
+            }
+            if (curvature < least) {
+                curvature = least;
+                best = i;
+            }
+        }
+        if (best != kNone)
+            SetWitness(terms, g_distinct_face[best]);
+        return curvature;
+    }
     uint32_t first = 0;
     for (uint32_t i = 0; i < distinct; ++i) {
         const WideNormal& a = normals[i];
@@ -1055,6 +1085,12 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         }
         curvature = even < odd ? odd : even;
         curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
+    } else if (table && side_count == 1) {                // an edge of one triangle (a border, a soup)
+        const float* row = &g_face_terms[sides[0] * kTermTableSide];
+        for (uint32_t i = 0; i < face_count; ++i) {
+            const float least = row[i] < 1.0f ? row[i] : 1.0f;
+            curvature = curvature < least ? least : curvature;
+        }
     } else {
         float* least = g_least.data();
         std::fill_n(least, face_count, 1.0f);
