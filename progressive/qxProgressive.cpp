@@ -733,14 +733,23 @@ double Power(float base, float exponent)
     return std::pow((double)base, (double)exponent);
 }
 
-// The face term of two of u's gathered triangles, (1.0002 - Dot(normal i, normal j)) x 0.5,
-// the dot product z first; unrounded, and rounded to float where the curvature keeps it.
-double FaceTermUnrounded(uint32_t i, uint32_t j)
+// The face term of two normals, (1.0002 - Dot(a, b)) x 0.5, the dot product z first;
+// unrounded, and rounded to float where the curvature keeps it. Symmetric to the bit.
+double NormalTermUnrounded(const WideNormal& a, const WideNormal& b)
 {
-    const WideNormal& a = g_face_normal[i];
-    const WideNormal& b = g_face_normal[j];
     const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
     return ((double)kFaceTermBias - dot) * (double)kHalf;
+}
+
+float NormalTerm(const WideNormal& a, const WideNormal& b)
+{
+    return (float)NormalTermUnrounded(a, b);
+}
+
+// The same for two of u's gathered triangles.
+double FaceTermUnrounded(uint32_t i, uint32_t j)
+{
+    return NormalTermUnrounded(g_face_normal[i], g_face_normal[j]);
 }
 
 float FaceTerm(uint32_t i, uint32_t j)
@@ -882,8 +891,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
         uint32_t best = kNone;
         for (uint32_t i = 0; i < distinct; ++i) {
             const WideNormal& a = normals[i];
-            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
-            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            const float term = NormalTerm(a, b);
             const float least = term < 1.0f ? term : 1.0f;
             if (curvature < least) {
                 curvature = least;
@@ -902,13 +910,11 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
         for (uint32_t i = 0; i < distinct; ++i) {
             const WideNormal& a = normals[i];
             const WideNormal& b = sides_held[first];
-            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
-            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            const float term = NormalTerm(a, b);
             float least = term < 1.0f ? term : 1.0f;
             if (curvature < least) {
                 const WideNormal& c = sides_held[1 - first];
-                const double other_dot = a.z * c.z + a.y * c.y + a.x * c.x;
-                const float other = (float)(((double)kFaceTermBias - other_dot) * (double)kHalf);
+                const float other = NormalTerm(a, c);
                 if (other < least) {
                     least = other;
                     if (!(curvature < least))
@@ -931,8 +937,7 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
         for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
             const uint32_t k = step == 0 ? first : step == first ? 0 : step;
             const WideNormal& b = normals[ids[k]];
-            const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
-            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            const float term = NormalTerm(a, b);
             if (term < least) {
                 least = term;
                 if (!(curvature < least))
@@ -985,8 +990,7 @@ float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count,
     float least = 1.0f;
     for (uint32_t s = 0; s < side_count && !(least < bound); ++s) {
         const WideNormal& b = g_face_normal[sides[s]];
-        const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
-        const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+        const float term = NormalTerm(a, b);
         least = term < least ? term : least;
     }
     return least;
@@ -1638,8 +1642,7 @@ float SideCurvatureBound(uint32_t a, uint32_t w)
         for (uint32_t s = 0; s < side_count; ++s) {
             const WideNormal& x = sides[i];
             const WideNormal& y = sides[s];
-            const double dot = x.z * y.z + x.y * y.y + x.x * y.x;
-            const float term = (float)(((double)kFaceTermBias - dot) * (double)kHalf);
+            const float term = NormalTerm(x, y);
             least = term < least ? term : least;
         }
         curvature = curvature < least ? least : curvature;
