@@ -884,37 +884,19 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
     // neighbouring normals tend to be ruled out by the same side.
     const WideNormal* normals = g_distinct.data();
     float curvature = start;  // the floor, or a term of one of u's triangles
-    if (id_count == 1) {
-        // One side normal (an edge of one triangle, or of twins): the largest term against it,
-        // no more than the start of 1.
-        const WideNormal b = normals[ids[0]];
-        uint32_t best = kNone;
-        for (uint32_t i = 0; i < distinct; ++i) {
-            const WideNormal& a = normals[i];
-            const float term = NormalTerm(a, b);
-            const float least = term < 1.0f ? term : 1.0f;
-            if (curvature < least) {
-                curvature = least;
-                best = i;
-            }
-        }
-        if (best != kNone)
-            SetWitness(terms, g_distinct_face[best]);
-        return curvature;
-    }
-    if (id_count == 2) {
-        // The edge of two triangles: the loop below with its two sides held.
-        const WideNormal sides_held[2] = {normals[ids[0]], normals[ids[1]]};
+    assert(id_count >= 1);    // a neighbour shares a triangle
+    if (id_count <= 2) {
+        // The edge of one or two triangles (or twins): the loop below with its sides held.
+        const WideNormal held[2] = {normals[ids[0]], normals[ids[id_count - 1]]};
+        const bool two = id_count == 2;
         uint32_t first = 0;
         uint32_t best = kNone;
         for (uint32_t i = 0; i < distinct; ++i) {
             const WideNormal& a = normals[i];
-            const WideNormal& b = sides_held[first];
-            const float term = NormalTerm(a, b);
+            const float term = NormalTerm(a, held[first]);
             float least = term < 1.0f ? term : 1.0f;
-            if (curvature < least) {
-                const WideNormal& c = sides_held[1 - first];
-                const float other = NormalTerm(a, c);
+            if (two && curvature < least) {
+                const float other = NormalTerm(a, held[1 - first]);
                 if (other < least) {
                     least = other;
                     if (!(curvature < least))
