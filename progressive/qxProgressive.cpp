@@ -1407,10 +1407,13 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     uint32_t* side_start = g_side_start.data();
     uint32_t* side_end = g_side_end.data();
     const uint32_t face_count = ListSize(g_faces, u);
-    Reserve(g_face_normal, face_count);
-    Reserve(g_least, face_count);
-    Reserve(g_sides, 2 * (size_t)face_count);
-    Reserve(g_face_slots, face_count);
+    if (face_count > g_face_normal.size() || face_count > g_least.size() || 2 * (size_t)face_count > g_sides.size() ||
+        face_count > g_face_slots.size()) {
+        Reserve(g_face_normal, face_count);
+        Reserve(g_least, face_count);
+        Reserve(g_sides, 2 * (size_t)face_count);
+        Reserve(g_face_slots, face_count);
+    }
     uint32_t* sides = g_sides.data();
     WideNormal* face_normal = g_face_normal.data();
     const Triangle* all_triangles = triangles.data();
