@@ -13,10 +13,12 @@
 //
 // The mesh lives in flat arrays indexed by creation position: the per-vertex neighbour and
 // face lists sit in two list pools (offset, size, capacity per vertex) that are sized before
-// the collapse loop. The next vertex to remove comes from an indexed binary heap ordered by
-// (stored cost, creation position), which picks the same vertex as a scan for the lowest
-// cost that keeps the earliest of equal ones, since removal keeps the vertex array in
-// creation order. Every array keeps its storage between conversions and is released when
+// the collapse loop. List entries are 16-bit (vertex and triangle numbers fit), and a hub's
+// long lists are searched many entries a step and moved as blocks, since every collapse
+// next to a hub searches and shortens them. The next vertex to remove comes from an indexed
+// binary heap ordered by (stored cost, creation position), which picks the same vertex as a
+// scan for the lowest cost that keeps the earliest of equal ones, since removal keeps the
+// vertex array in creation order. Every array keeps its storage between conversions and is released when
 // the library is unloaded; the loop allocates only when a vertex gets more triangles than
 // any vertex before it (the scratch that follows the largest vertex, see Reserve).
 //
