@@ -13,14 +13,15 @@
 //
 // The mesh lives in flat arrays indexed by creation position: the per-vertex neighbour and
 // face lists sit in two list pools (offset, size, capacity per vertex) that are sized before
-// the collapse loop. List entries are 16-bit (vertex and triangle numbers fit), and a hub's
-// long lists are searched many entries a step and moved as blocks, since every collapse
-// next to a hub searches and shortens them. The next vertex to remove comes from an indexed
-// binary heap ordered by (stored cost, creation position), which picks the same vertex as a
-// scan for the lowest cost that keeps the earliest of equal ones, since removal keeps the
-// vertex array in creation order. Every array keeps its storage between conversions and is released when
-// the library is unloaded; the loop allocates only when a vertex gets more triangles than
-// any vertex before it (the scratch that follows the largest vertex, see Reserve).
+// the collapse loop. List entries are 16-bit (vertex and triangle numbers fit), and a
+// hub's long lists are searched many entries a step and moved as blocks, since every
+// collapse next to a hub searches and shortens them. The next vertex to remove comes from
+// an indexed binary heap ordered by (stored cost, creation position), which picks the same
+// vertex as a scan for the lowest cost that keeps the earliest of equal ones, since removal
+// keeps the vertex array in creation order. Every array keeps its storage between
+// conversions and is released when the library is unloaded; the loop allocates only when a
+// vertex gets more triangles than any vertex before it (the scratch that follows the
+// largest vertex, see Reserve).
 //
 // A move's curvature is a maximum over the vertex's triangles of minima over the edge's
 // triangles, so a vertex in d triangles costs d x d to price, and is priced again after
@@ -414,11 +415,7 @@ void PackPool(ListPool& pool)
             ResizePool(pool, 2 * (pool.used + (size_t)capacity));
     }
     ListRef& list = pool.lists[owner];
-    std::copy_n(pool.data.data() + list.offset, list.size, pool.data.data() + pool.used);
-    if (pool.has_payload)
-        std::copy_n(pool.payload.data() + list.offset, list.size, pool.payload.data() + pool.used);
-    if (pool.has_texture)
-        std::copy_n(pool.texture.data() + list.offset, list.size, pool.texture.data() + pool.used);
+    MoveEntries(pool, list.offset, pool.used, list.size);
     list.offset = pool.used;
     list.capacity = capacity;
     pool.used += capacity;
@@ -465,16 +462,7 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
     uint16_t* items = pool.data.data() + list.offset;
     const uint32_t size = list.size;
     if (size - i > kLongTail) {
-        const size_t tail = size - i - 1;
-        std::memmove(items + i, items + i + 1, tail * sizeof *items);
-        if (pool.has_payload) {
-            MoveTerms* payload = pool.payload.data() + list.offset;
-            std::memmove(payload + i, payload + i + 1, tail * sizeof *payload);
-        }
-        if (pool.has_texture) {
-            float* texture = pool.texture.data() + list.offset;
-            std::memmove(texture + i, texture + i + 1, tail * sizeof *texture);
-        }
+        MoveEntries(pool, list.offset + i + 1, list.offset + i, size - i - 1);
     } else if (pool.has_texture) {
         MoveTerms* payload = pool.payload.data() + list.offset;
         float* texture = pool.texture.data() + list.offset;
