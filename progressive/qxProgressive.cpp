@@ -19,9 +19,10 @@
 // an indexed binary heap ordered by (stored cost, creation position), which picks the same
 // vertex as a scan for the lowest cost that keeps the earliest of equal ones, since removal
 // keeps the vertex array in creation order. Every array keeps its storage between
-// conversions and is released when the library is unloaded; the loop allocates only when a
-// vertex gets more triangles than any vertex before it (the scratch that follows the
-// largest vertex, see Reserve).
+// conversions and is released when the library is unloaded, but for the scratch that a
+// vertex with thousands of triangles made large, released after the collapse loop (see
+// ReleaseIfLarge); the loop allocates only when a vertex gets more triangles than any
+// vertex before it (the scratch that follows the largest vertex, see Reserve).
 //
 // A move's curvature is a maximum over the vertex's triangles of minima over the edge's
 // triangles, so a vertex in d triangles costs d x d to price, and is priced again after
@@ -277,6 +278,18 @@ template <typename T> void Reserve(std::vector<T>& scratch, size_t size)
         std::vector<T>().swap(scratch);
         scratch.resize(size + size / 8);
     }
+}
+
+// The scratch of pricing vertices with many triangles and the change list serve the collapse
+// loop only. When a hub made them large they are released after it, so that a conversion's
+// peak is not the loop's storage and the output stage's together; small ones (a regular
+// mesh's) keep their storage.
+constexpr size_t kKeptScratch = 4096;
+
+template <typename T> void ReleaseIfLarge(std::vector<T>& scratch)
+{
+    if (scratch.capacity() > kKeptScratch)
+        std::vector<T>().swap(scratch);
 }
 
 // ---- Vector3f ----
@@ -1783,6 +1796,31 @@ void CollapseVertex(uint32_t u, uint32_t v)
     }
 }
 
+void ReleaseLoopScratch()
+{
+    ReleaseIfLarge(g_face_normal);
+    ReleaseIfLarge(g_least);
+    ReleaseIfLarge(g_sides);
+    ReleaseIfLarge(g_face_slots);
+    ReleaseIfLarge(g_normal_id);
+    ReleaseIfLarge(g_distinct);
+    ReleaseIfLarge(g_distinct_face);
+    ReleaseIfLarge(g_normal_hash);
+    ReleaseIfLarge(g_normal_stamp);
+    ReleaseIfLarge(g_side_ids);
+    ReleaseIfLarge(g_lost_normals);
+    ReleaseIfLarge(g_found_normals);
+    ReleaseIfLarge(g_found_triangles);
+    ReleaseIfLarge(g_move_cost);
+    ReleaseIfLarge(g_pending);
+    ReleaseIfLarge(g_later_least);
+    ReleaseIfLarge(g_lower);
+    ReleaseIfLarge(g_bounds);
+    ReleaseIfLarge(g_changed_sides);
+    ReleaseIfLarge(g_keeps_result);
+    ReleaseIfLarge(g_changes);
+}
+
 // Fills g_vertex_permutation (new number of every vertex) and g_parent_map (per new number,
 // the new number of the vertex it collapsed onto, 0 for none). The vertex removed first
 // takes the last number.
@@ -1803,6 +1841,7 @@ void BuildCollapseOrder(uint32_t vertex_count, std::vector<int32_t>& vertex_perm
         parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
         CollapseVertex(u, target);
     }
+    ReleaseLoopScratch();
     for (uint32_t p = 0; p < vertex_count; ++p) {
         const int32_t target = parent_map[p];
         parent_map[p] = target < 0 ? 0 : vertex_permutation[(uint32_t)target];
