@@ -218,29 +218,50 @@ std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its 
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
 // removed or moved, with its corners and normal before and after.
 // Vertex and triangle numbers fit 16 bits.
+// What it is after the collapse is not kept: a moved triangle has v where it had u
+// (ReplaceCorner keeps the corner's place) and the normal the collapse gave it, which the
+// triangle itself holds until the next collapse (AfterCorner, AfterNormal).
 struct Change {
     uint16_t triangle;
     uint16_t before[3];
-    uint16_t after[3];
     bool removed;
     Vector3f before_normal;
-    Vector3f after_normal;
 };
-static_assert(sizeof(Change) == 40, "a change record stays narrow");
+static_assert(sizeof(Change) == 24, "a change record stays narrow");
 
-// A triangle's record before the collapse touches it, its after equal to its before.
+// A triangle's record before the collapse touches it.
 Change ChangeOf(uint32_t t, bool removed)
 {
     const Triangle& tri = triangles[t];
     Change change;
     change.triangle = (uint16_t)t;
     for (uint32_t k = 0; k < 3; ++k)
-        change.before[k] = change.after[k] = (uint16_t)tri.corners[k];
+        change.before[k] = (uint16_t)tri.corners[k];
     change.removed = removed;
-    change.before_normal = change.after_normal = tri.normal;
+    change.before_normal = tri.normal;
     return change;
 }
 std::vector<Change> g_changes;
+uint32_t g_collapsed = kNone;        // u of the collapse that made g_changes
+uint32_t g_collapse_target = kNone;  // and its v
+
+// Corner k of the changed triangle after the collapse; a removed one keeps its corners.
+uint32_t AfterCorner(const Change& change, uint32_t k)
+{
+    return !change.removed && change.before[k] == g_collapsed ? g_collapse_target : change.before[k];
+}
+
+// Whether vertex x is a corner of the changed triangle after the collapse (never, once removed).
+bool HasAfter(const Change& change, uint32_t x)
+{
+    return !change.removed &&
+        (AfterCorner(change, 0) == x || AfterCorner(change, 1) == x || AfterCorner(change, 2) == x);
+}
+
+const Vector3f& AfterNormal(const Change& change)
+{
+    return change.removed ? change.before_normal : triangles[change.triangle].normal;
+}
 std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<WideNormal> g_found_normals;  // and of triangles it gained
 std::vector<uint32_t> g_found_triangles;
@@ -1272,18 +1293,18 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
         for (const Change& change : g_changes) {
             const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
-            const bool has = !change.removed && (change.after[0] == u || change.after[1] == u || change.after[2] == u);
+            const bool has = HasAfter(change, u);
             if (!had && !has)
                 continue;
             for (uint32_t k = 0; k < 6; ++k) {
-                const uint32_t corner = k < 3 ? change.before[k] : change.after[k - 3];
+                const uint32_t corner = k < 3 ? change.before[k] : AfterCorner(change, k - 3);
                 if (corner == u || (k >= 3 && change.removed))
                     continue;
                 const uint32_t slot = neighbour_slot[corner];
                 if (slot < neighbour_count && neighbours[slot] == corner)
                     changed_sides[slot] = 1;
             }
-            if (had && has && std::memcmp(&change.before_normal, &change.after_normal, sizeof(Vector3f)) == 0)
+            if (had && has && std::memcmp(&change.before_normal, &AfterNormal(change), sizeof(Vector3f)) == 0)
                 continue;  // a moved corner that left the normal as it was
             // A normal that another of u's triangles still has leaves the maximum as it was.
             if (had && !HasGroupedNormal(change.before_normal)) {
@@ -1291,7 +1312,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
                 g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
             }
             if (has) {
-                const Vector3f& n = change.after_normal;
+                const Vector3f& n = AfterNormal(change);
                 g_found_triangles[normal_changes.found_count] = change.triangle;
                 g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
             }
@@ -1703,8 +1724,8 @@ bool KeepsResult(uint32_t a)
         return false;
     for (const Change& change : g_changes) {
         const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
-        const bool has = !change.removed && (change.after[0] == a || change.after[1] == a || change.after[2] == a);
-        if ((had && !SameValue(change.before_normal, normal)) || (has && !SameValue(change.after_normal, normal)))
+        const bool has = HasAfter(change, a);
+        if ((had && !SameValue(change.before_normal, normal)) || (has && !SameValue(AfterNormal(change), normal)))
             return false;
         if (!had && has)
             return false;  // a gained a triangle: a is the target
@@ -1712,15 +1733,17 @@ bool KeepsResult(uint32_t a)
     for (const Change& change : g_changes) {
         if (change.removed || !HasCorner(change.triangle, a))
             continue;
-        for (const uint32_t w : change.after)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t w = AfterCorner(change, k);
             if (w != a && !RoundsAbove(a, w, g_cost[a], false))
                 return false;
+        }
     }
     // The moves whose sides changed keep only the floor's bound: a re-sided or added one, and
     // one that lost a removed triangle (fewer sides can only raise its curvature, so its cost
     // stays above F, but the kept value is no longer exact).
     for (const Change& change : g_changes) {
-        const uint16_t* corners = change.removed ? change.before : change.after;
+        const uint32_t corners[3] = {AfterCorner(change, 0), AfterCorner(change, 1), AfterCorner(change, 2)};
         if (std::find(corners, corners + 3, a) == corners + 3)
             continue;
         for (uint32_t k = 0; k < 3; ++k) {
@@ -1751,6 +1774,8 @@ void CollapseVertex(uint32_t u, uint32_t v)
     // The change list serves only vertices priced by PriceManyFaceMoves; none can be among
     // u's neighbours when none would have more than kTermTableSide triangles with all of u's.
     g_changes.clear();  // keeps its storage
+    g_collapsed = u;
+    g_collapse_target = v;
     g_record_changes = false;
     for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
         g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
@@ -1777,13 +1802,8 @@ void CollapseVertex(uint32_t u, uint32_t v)
             ReplaceCorner(t, u, v);
             continue;
         }
-        const Triangle& tri = triangles[t];
-        Change change = ChangeOf(t, false);
+        g_changes.push_back(ChangeOf(t, false));
         ReplaceCorner(t, u, v);
-        for (uint32_t k = 0; k < 3; ++k)
-            change.after[k] = (uint16_t)tri.corners[k];
-        change.after_normal = tri.normal;
-        g_changes.push_back(change);
     }
     assert(ListSize(g_faces, u) == 0);
     DetachVertex(u);
