@@ -207,7 +207,7 @@ std::vector<uint64_t> g_face_slots;  // per triangle of u: the slots of its two 
 // normals give equal terms, so a normal met twice changes nothing. A flat fan has one
 // normal however many triangles it has; a dense soup has a few per corner set.
 std::vector<uint32_t> g_normal_id;      // per triangle of u: its normal's distinct number
-std::vector<WideNormal> g_distinct;     // the distinct normals of u, widened
+std::vector<uint16_t> g_distinct_at;    // per distinct normal of u: its first triangle's position
 std::vector<uint32_t> g_distinct_face;  // a triangle with that normal
 std::vector<uint32_t> g_normal_hash;    // open addressing: distinct number + 1, or 0
 std::vector<uint32_t> g_normal_stamp;   // per distinct number: the move that last listed it
@@ -810,7 +810,7 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
         table_size *= 2;
     Reserve(g_normal_hash, table_size);
     Reserve(g_normal_id, face_count);
-    Reserve(g_distinct, face_count);
+    Reserve(g_distinct_at, face_count);
     Reserve(g_distinct_face, face_count);
     Reserve(g_normal_stamp, face_count);
     Reserve(g_side_ids, face_count);
@@ -848,13 +848,13 @@ bool HasGroupedNormal(const Vector3f& normal)
         const uint32_t entry = table[slot];
         if (entry == 0)
             return false;
-        if (std::memcmp(&g_distinct[entry - 1], &wide, sizeof wide) == 0)
+        if (std::memcmp(&g_face_normal[g_distinct_at[entry - 1]], &wide, sizeof wide) == 0)
             return true;
     }
 }
 
 // Normals are compared by the bits of their widened copies, which keep the float's bits (its
-// sign of zero included), close together in g_distinct rather than in the triangles.
+// sign of zero included), in the gathered copy rather than in the triangles.
 uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
 {
     uint32_t table_size = 64;
@@ -870,13 +870,13 @@ uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
             const uint32_t entry = table[slot];
             if (entry == 0) {
                 table[slot] = distinct + 1;
-                g_distinct[distinct] = g_face_normal[i];
+                g_distinct_at[distinct] = (uint16_t)i;
                 g_distinct_face[distinct] = faces[i];
                 g_normal_stamp[distinct] = 0;
                 g_normal_id[i] = distinct++;
                 break;
             }
-            if (std::memcmp(&g_distinct[entry - 1], &g_face_normal[i], sizeof(WideNormal)) == 0) {
+            if (std::memcmp(&g_face_normal[g_distinct_at[entry - 1]], &g_face_normal[i], sizeof(WideNormal)) == 0) {
                 g_normal_id[i] = entry - 1;
                 break;
             }
@@ -906,17 +906,19 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
     // A normal whose terms fall to the running maximum cannot raise it, so its remaining
     // sides are skipped; the side that ruled the last normal out is tried first, since
     // neighbouring normals tend to be ruled out by the same side.
-    const WideNormal* normals = g_distinct.data();
+    // Each distinct normal is read where its first triangle was gathered.
+    const WideNormal* normals = g_face_normal.data();
+    const uint16_t* at = g_distinct_at.data();
     float curvature = start;  // the floor, or a term of one of u's triangles
     assert(id_count >= 1);    // a neighbour shares a triangle
     if (id_count <= 2) {
         // The edge of one or two triangles (or twins): the loop below with its sides held.
-        const WideNormal held[2] = {normals[ids[0]], normals[ids[id_count - 1]]};
+        const WideNormal held[2] = {normals[at[ids[0]]], normals[at[ids[id_count - 1]]]};
         const bool two = id_count == 2;
         uint32_t first = 0;
         uint32_t best = kNone;
         for (uint32_t i = 0; i < distinct; ++i) {
-            const WideNormal& a = normals[i];
+            const WideNormal& a = normals[at[i]];
             const float term = NormalTerm(a, held[first]);
             float least = term < 1.0f ? term : 1.0f;
             if (two && curvature < least) {
@@ -938,11 +940,11 @@ float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_
     }
     uint32_t first = 0;
     for (uint32_t i = 0; i < distinct; ++i) {
-        const WideNormal& a = normals[i];
+        const WideNormal& a = normals[at[i]];
         float least = 1.0f;
         for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
             const uint32_t k = step == 0 ? first : step == first ? 0 : step;
-            const WideNormal& b = normals[ids[k]];
+            const WideNormal& b = normals[at[ids[k]]];
             const float term = NormalTerm(a, b);
             if (term < least) {
                 least = term;
@@ -1231,7 +1233,7 @@ double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms
     // The distinct normals are u's own, read from the grouped copy.
     const uint32_t ids[2] = {(slot * 2654435761u) % distinct, (slot * 2654435761u + distinct / 2) % distinct};
     for (const uint32_t id : ids) {
-        const float least = LeastTerm(g_distinct[id], sides, side_count, -INFINITY);
+        const float least = LeastTerm(g_face_normal[g_distinct_at[id]], sides, side_count, -INFINITY);
         if (curvature < least) {
             curvature = least;
             best = g_distinct_face[id];
@@ -1823,7 +1825,7 @@ void ReleaseLoopScratch()
     ReleaseIfLarge(g_sides);
     ReleaseIfLarge(g_face_slots);
     ReleaseIfLarge(g_normal_id);
-    ReleaseIfLarge(g_distinct);
+    ReleaseIfLarge(g_distinct_at);
     ReleaseIfLarge(g_distinct_face);
     ReleaseIfLarge(g_normal_hash);
     ReleaseIfLarge(g_normal_stamp);
