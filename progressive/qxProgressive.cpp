@@ -83,10 +83,14 @@ struct Vertex {
     int32_t index;
 };
 
+// Corners are 16-bit (vertex numbers fit), so that a removed triangle, which keeps them, is
+// marked apart: every 16-bit value can name a vertex.
 struct Triangle {
-    uint32_t corners[3];  // creation positions, in index-buffer order
+    uint16_t corners[3];  // creation positions, in index-buffer order
+    uint16_t removed;     // 1 once a collapse took it out: it names no vertex any more
     Vector3f normal;      // unit normal, or zero for a triangle of zero area
 };
+static_assert(sizeof(Triangle) == 20, "a triangle stays narrow");
 
 struct Parameters {
     uint32_t uv_count;
@@ -554,8 +558,8 @@ void ReleaseList(ListPool& pool, uint32_t owner)
 
 bool HasCorner(uint32_t t, uint32_t v)
 {
-    const uint32_t* c = triangles[t].corners;
-    return c[0] == v || c[1] == v || c[2] == v;
+    const Triangle& tri = triangles[t];
+    return !tri.removed && (tri.corners[0] == v || tri.corners[1] == v || tri.corners[2] == v);
 }
 
 void ComputeNormal(uint32_t t)
@@ -575,7 +579,7 @@ void ComputeNormal(uint32_t t)
 void AddTriangle(uint32_t t)
 {
     ComputeNormal(t);
-    const uint32_t* c = triangles[t].corners;
+    const uint16_t* c = triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i)
         Append(g_faces, c[i], t);
 }
@@ -593,7 +597,7 @@ void LinkNeighbour(uint32_t self, uint32_t n)
 
 void LinkCorners(uint32_t t)
 {
-    const uint32_t* c = triangles[t].corners;
+    const uint16_t* c = triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 3; ++j)
             if (j != i)
@@ -623,7 +627,7 @@ void DropNeighbourIfUnshared(uint32_t self, uint32_t n)
 // is not searched; a face list holds a triangle once.
 void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
 {
-    const uint32_t* c = triangles[t].corners;
+    const uint16_t* c = triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i) {
         if (c[i] == leaving) {
             assert(ListAt(g_faces, leaving, leaving_slot) == t);
@@ -643,18 +647,19 @@ void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
     }
     // A removed triangle names no vertex, so that a move's remembered triangle (its witness)
     // is known to be gone.
-    triangles[t].corners[0] = triangles[t].corners[1] = triangles[t].corners[2] = kNone;
+    triangles[t].removed = 1;
 }
 
 void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
 {
-    uint32_t* c = triangles[t].corners;
+    uint16_t* c = triangles[t].corners;
+    const uint16_t replacement = (uint16_t)new_vertex;
     if (c[0] == old_vertex)
-        c[0] = new_vertex;
+        c[0] = replacement;
     else if (c[1] == old_vertex)
-        c[1] = new_vertex;
+        c[1] = replacement;
     else
-        c[2] = new_vertex;
+        c[2] = replacement;
     // The collapse walks u's faces from the back, so t is the last of old_vertex's faces.
     assert(ListAt(g_faces, old_vertex, ListSize(g_faces, old_vertex) - 1) == t);
     --g_faces.lists[old_vertex].size;
@@ -1892,7 +1897,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         const uint16_t* c = indices + 3 * t;
         if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
             continue;
-        triangles.push_back({{c[0], c[1], c[2]}, {0.0f, 0.0f, 0.0f}});
+        triangles.push_back({{c[0], c[1], c[2]}, 0, {0.0f, 0.0f, 0.0f}});
         for (uint32_t i = 0; i < 3; ++i)
             ++face_capacity[c[i]];
     }
