@@ -204,16 +204,21 @@ std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangl
 std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two sides
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
-std::vector<uint32_t> g_sides;       // triangles of u by position, grouped by neighbour
-std::vector<uint64_t> g_face_slots;  // per triangle of u: the slots of its two other corners
+std::vector<uint32_t> g_sides;  // triangles of u by position, grouped by neighbour
+// Per triangle of u: the slots of its two other corners (neighbour slots fit 16 bits).
+struct SlotPair {
+    uint16_t first, second;
+};
+std::vector<SlotPair> g_face_slots;
 // A vertex with more triangles than the table holds prices its moves over the distinct
 // values of its normals: the curvature is a maximum of minima of face terms, and equal
 // normals give equal terms, so a normal met twice changes nothing. A flat fan has one
 // normal however many triangles it has; a dense soup has a few per corner set.
-std::vector<uint32_t> g_normal_id;      // per triangle of u: its normal's distinct number
+// Distinct numbers and triangle positions fit 16 bits (a vertex has at most 21,845 triangles).
+std::vector<uint16_t> g_normal_id;      // per triangle of u: its normal's distinct number
 std::vector<uint16_t> g_distinct_at;    // per distinct normal of u: its first triangle's position
-std::vector<uint32_t> g_distinct_face;  // a triangle with that normal
-std::vector<uint32_t> g_normal_hash;    // open addressing: distinct number + 1, or 0
+std::vector<uint16_t> g_distinct_face;  // a triangle with that normal
+std::vector<uint16_t> g_normal_hash;    // open addressing: distinct number + 1, or 0
 std::vector<uint32_t> g_normal_stamp;   // per distinct number: the move that last listed it
 std::vector<uint32_t> g_side_ids;       // distinct numbers of one move's sides
 uint32_t g_stamp = 0;
@@ -226,12 +231,13 @@ std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its 
 // (ReplaceCorner keeps the corner's place) and the normal the collapse gave it, which the
 // triangle itself holds until the next collapse (AfterCorner, AfterNormal).
 struct Change {
-    uint16_t triangle;
-    uint16_t before[3];
-    bool removed;
     Vector3f before_normal;
+    uint16_t triangle : 15;  // triangle numbers are below 2^15 (a buffer's third)
+    uint16_t removed : 1;
+    uint16_t before[3];
 };
-static_assert(sizeof(Change) == 24, "a change record stays narrow");
+static_assert(sizeof(Change) == 20, "a change record stays narrow");
+static_assert(kMaxIndices / 3 < (1u << 15), "triangle numbers must fit a change record");
 
 // A triangle's record before the collapse touches it.
 Change ChangeOf(uint32_t t, bool removed)
@@ -848,7 +854,7 @@ uint32_t NormalSlot(const WideNormal& normal)
 bool HasGroupedNormal(const Vector3f& normal)
 {
     const WideNormal wide = {normal.x, normal.y, normal.z};
-    const uint32_t* table = g_normal_hash.data();
+    const uint16_t* table = g_normal_hash.data();
     for (uint32_t slot = NormalSlot(wide);; slot = (slot + 1) & (g_normal_table_size - 1)) {
         const uint32_t entry = table[slot];
         if (entry == 0)
@@ -866,23 +872,23 @@ uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
     while (table_size < 2 * face_count)
         table_size *= 2;
     g_normal_table_size = table_size;
-    uint32_t* table = g_normal_hash.data();
-    std::fill_n(table, table_size, 0u);
+    uint16_t* table = g_normal_hash.data();
+    std::fill_n(table, table_size, (uint16_t)0);
     uint32_t distinct = 0;
     for (uint32_t i = 0; i < face_count; ++i) {
         uint32_t slot = NormalSlot(g_face_normal[i]);
         for (;;) {
             const uint32_t entry = table[slot];
             if (entry == 0) {
-                table[slot] = distinct + 1;
+                table[slot] = (uint16_t)(distinct + 1);
                 g_distinct_at[distinct] = (uint16_t)i;
                 g_distinct_face[distinct] = faces[i];
                 g_normal_stamp[distinct] = 0;
-                g_normal_id[i] = distinct++;
+                g_normal_id[i] = (uint16_t)distinct++;
                 break;
             }
             if (std::memcmp(&g_face_normal[g_distinct_at[entry - 1]], &g_face_normal[i], sizeof(WideNormal)) == 0) {
-                g_normal_id[i] = entry - 1;
+                g_normal_id[i] = (uint16_t)(entry - 1);
                 break;
             }
             slot = (slot + 1) & (table_size - 1);
@@ -1438,10 +1444,9 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     uint32_t* side_start = g_side_start.data();
     uint32_t* side_end = g_side_end.data();
     const uint32_t face_count = ListSize(g_faces, u);
-    if (face_count > g_face_normal.size() || face_count > g_least.size() || 2 * (size_t)face_count > g_sides.size() ||
+    if (face_count > g_face_normal.size() || 2 * (size_t)face_count > g_sides.size() ||
         face_count > g_face_slots.size()) {
         Reserve(g_face_normal, face_count);
-        Reserve(g_least, face_count);
         Reserve(g_sides, 2 * (size_t)face_count);
         Reserve(g_face_slots, face_count);
     }
@@ -1458,18 +1463,18 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     uint32_t most_sides = 0;
     // The slots of each face's two other corners are noted, so that grouping the sides of a
     // crowded vertex reads them in order instead of the triangles again.
-    // (One 64-bit word a face: a store of another type does not make the compiler reload the
-    // counts it just wrote.)
-    uint64_t* face_slots = g_face_slots.data();
+    // (16-bit slots: a store of another type does not make the compiler reload the counts it
+    // just wrote.)
+    SlotPair* face_slots = g_face_slots.data();
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
-        uint64_t noted = 0;
+        uint32_t noted = 0;
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t corner = tri.corners[k];
             if (corner != u) {
                 const uint32_t slot = neighbour_slot[corner];
                 assert(neighbours[slot] == corner);
-                noted = noted << 32 | slot;
+                noted = noted << 16 | slot;
                 const uint32_t count = side_count[slot];
                 if (count < 2)
                     side_pair[2 * slot + count] = i;
@@ -1477,7 +1482,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
                 most_sides = std::max(most_sides, count + 1);
             }
         }
-        face_slots[i] = noted;
+        face_slots[i] = {(uint16_t)(noted >> 16), (uint16_t)noted};
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
         // Finite components (at most 1 in size) give finite dot products and face terms.
         finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) && std::isfinite(tri.normal.z);
@@ -1490,8 +1495,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             offset += side_count[i];
         }
         for (uint32_t i = 0; i < face_count; ++i) {
-            sides[side_end[(uint32_t)(face_slots[i] >> 32)]++] = i;
-            sides[side_end[(uint32_t)face_slots[i]]++] = i;
+            sides[side_end[face_slots[i].first]++] = i;
+            sides[side_end[face_slots[i].second]++] = i;
         }
     }
     // Dot products are symmetric to the bit (the same products, summed in the same order),
@@ -1505,6 +1510,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     }
     {
         g_priced_many[u] = 0;
+        if (face_count > g_least.size())
+            Reserve(g_least, face_count);  // only this path takes a minimum per triangle
         MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
         const bool u_border = g_border[u] != 0;
         const bool u_locked = g_locked[u] != 0;
