@@ -201,10 +201,10 @@ std::vector<float> g_face_terms;         // kTermTableSide x kTermTableSide, rou
 std::vector<float> g_least;              // per triangle of u, while one move is priced
 std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
 std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangles of u it sides
-std::vector<uint32_t> g_side_pair;       // per neighbour of u: its first two sides
+std::vector<uint16_t> g_side_pair;       // per neighbour of u: its first two sides (positions fit 16 bits)
 std::vector<uint32_t> g_side_start;      // per neighbour of u: first of its sides in g_sides
 std::vector<uint32_t> g_side_end;
-std::vector<uint32_t> g_sides;  // triangles of u by position, grouped by neighbour
+std::vector<uint16_t> g_sides;  // triangles of u by position, grouped by neighbour
 // Per triangle of u: the slots of its two other corners (neighbour slots fit 16 bits).
 struct SlotPair {
     uint16_t first, second;
@@ -219,11 +219,11 @@ std::vector<uint16_t> g_normal_id;      // per triangle of u: its normal's disti
 std::vector<uint16_t> g_distinct_at;    // per distinct normal of u: its first triangle's position
 std::vector<uint16_t> g_distinct_face;  // a triangle with that normal
 std::vector<uint16_t> g_normal_hash;    // open addressing: distinct number + 1, or 0
-std::vector<uint32_t> g_normal_stamp;   // per distinct number: the move that last listed it
-std::vector<uint32_t> g_side_ids;       // distinct numbers of one move's sides
-uint32_t g_stamp = 0;
-std::vector<uint32_t> g_affected;     // scratch of CollapseVertex, sized to the vertex count
-std::vector<uint8_t> g_keeps_result;  // per vertex of g_affected: may keep its cost and target
+std::vector<uint16_t> g_normal_stamp;   // per distinct number: the move that last listed it
+std::vector<uint16_t> g_side_ids;       // distinct numbers of one move's sides
+uint16_t g_stamp = 0;                   // wraps often; GroupNormals clears the stamps of each new grouping
+std::vector<uint32_t> g_affected;       // scratch of CollapseVertex, sized to the vertex count
+std::vector<uint8_t> g_keeps_result;    // per vertex of g_affected: may keep its cost and target
 // What one collapse did to the triangles of the vertices it re-prices: each triangle it
 // removed or moved, with its corners and normal before and after.
 // Vertex and triangle numbers fit 16 bits.
@@ -272,8 +272,8 @@ const Vector3f& AfterNormal(const Change& change)
 {
     return change.removed ? change.before_normal : triangles[change.triangle].normal;
 }
-std::vector<WideNormal> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
-std::vector<WideNormal> g_found_normals;  // and of triangles it gained
+std::vector<Vector3f> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
+std::vector<Vector3f> g_found_normals;  // and of triangles it gained
 std::vector<uint32_t> g_found_triangles;
 std::vector<double> g_move_cost;        // per neighbour slot: the move's cost
 std::vector<uint8_t> g_pending;         // per neighbour slot: not priced yet
@@ -796,7 +796,7 @@ float FaceTerm(uint32_t i, uint32_t j)
 // a NaN face term replaces the running minimum m, a NaN m is replaced by the next term, and
 // K likewise, so the result depends on the order of both loops (u's triangles, then the
 // sides, each in u's face order). Min and max over the terms would drop the NaN instead.
-float LiteralCurvature(uint32_t face_count, const uint32_t* sides, uint32_t side_count)
+float LiteralCurvature(uint32_t face_count, const uint16_t* sides, uint32_t side_count)
 {
     float curvature = kCurvatureFloor;
     for (uint32_t i = 0; i < face_count; ++i) {
@@ -899,19 +899,19 @@ uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
 
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
-float DistinctCurvature(uint32_t distinct, const uint32_t* sides, uint32_t side_count, float start, MoveTerms& terms)
+float DistinctCurvature(uint32_t distinct, const uint16_t* sides, uint32_t side_count, float start, MoveTerms& terms)
 {
     if (++g_stamp == 0) {
-        std::fill_n(g_normal_stamp.data(), distinct, 0u);
+        std::fill_n(g_normal_stamp.data(), distinct, (uint16_t)0);
         g_stamp = 1;
     }
-    uint32_t* ids = g_side_ids.data();
+    uint16_t* ids = g_side_ids.data();
     uint32_t id_count = 0;
     for (uint32_t s = 0; s < side_count; ++s) {
         const uint32_t id = g_normal_id[sides[s]];
         if (g_normal_stamp[id] != g_stamp) {
             g_normal_stamp[id] = g_stamp;
-            ids[id_count++] = id;
+            ids[id_count++] = (uint16_t)id;
         }
     }
     // A normal whose terms fall to the running maximum cannot raise it, so its remaining
@@ -1004,7 +1004,7 @@ MoveFactors ComputeMoveTerms(uint32_t u, uint32_t v)
 
 // The smallest face term of a normal against a move's sides, starting from 1; or, once it
 // is below `bound`, any term below it.
-float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count, float bound)
+float LeastTerm(const WideNormal& a, const uint16_t* sides, uint32_t side_count, float bound)
 {
     float least = 1.0f;
     for (uint32_t s = 0; s < side_count && !(least < bound); ++s) {
@@ -1017,9 +1017,9 @@ float LeastTerm(const WideNormal& a, const uint32_t* sides, uint32_t side_count,
 
 // The normals a collapse took from and gave to the triangles of a vertex it re-prices.
 struct NormalChanges {
-    const WideNormal* lost;
+    const Vector3f* lost;
     uint32_t lost_count;
-    const WideNormal* found;
+    const Vector3f* found;
     const uint32_t* found_triangles;
     uint32_t found_count;
 };
@@ -1074,7 +1074,7 @@ void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 // g_face_terms when `table` is set. `terms` caches the first and last factor and keeps the
 // curvature; `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
 double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
-                    const uint32_t* sides, uint32_t side_count, bool table, bool finite)
+                    const uint16_t* sides, uint32_t side_count, bool table, bool finite)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -1173,7 +1173,7 @@ struct MoveChoice {
 // before it. The curvature is a maximum over u's triangles (and the floor), so a triangle
 // gained raises it to its own term at most, and one lost changes it only when its term was
 // the maximum: then, and without `changes`, it is priced afresh over the distinct normals.
-double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint32_t* sides,
+double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint16_t* sides,
                     uint32_t side_count, uint32_t distinct, const NormalChanges* changes)
 {
     if (std::isnan(terms.length))
@@ -1181,13 +1181,15 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     float curvature = terms.curvature;
     bool still = changes != nullptr && curvature > 0.0f;  // known, not a bound (see below)
     for (uint32_t k = 0; still && k < changes->lost_count; ++k) {
-        const float least = LeastTerm(changes->lost[k], sides, side_count, curvature);
+        const Vector3f& n = changes->lost[k];
+        const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, curvature);
         assert(!(curvature < least));
         still = least != curvature || curvature == kCurvatureFloor;
     }
     if (still) {
         for (uint32_t k = 0; k < changes->found_count; ++k) {
-            const float least = LeastTerm(changes->found[k], sides, side_count, curvature);
+            const Vector3f& n = changes->found[k];
+            const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, curvature);
             if (curvature < least) {
                 curvature = least;
                 SetWitness(terms, changes->found_triangles[k]);
@@ -1225,7 +1227,7 @@ double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
     return std::isnan(cost) ? -INFINITY : cost;
 }
 
-double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint32_t* sides,
+double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint16_t* sides,
                  uint32_t side_count, uint32_t distinct, uint32_t slot, float& bound)
 {
     if (std::isnan(terms.length))
@@ -1268,12 +1270,12 @@ struct GatheredVertex {
     const uint16_t* faces;
     uint32_t face_count;
     const uint32_t* side_count;
-    const uint32_t* side_pair;
+    const uint16_t* side_pair;
     const uint32_t* side_start;
-    const uint32_t* sides;
+    const uint16_t* sides;
     bool crowded;
 
-    const uint32_t* SidesOf(uint32_t slot) const { return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot]; }
+    const uint16_t* SidesOf(uint32_t slot) const { return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot]; }
 };
 
 // The moves of a vertex with more triangles than the table, all with finite normals: over
@@ -1322,12 +1324,12 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             // A normal that another of u's triangles still has leaves the maximum as it was.
             if (had && !HasGroupedNormal(change.before_normal)) {
                 const Vector3f& n = change.before_normal;
-                g_lost_normals[normal_changes.lost_count++] = {n.x, n.y, n.z};
+                g_lost_normals[normal_changes.lost_count++] = n;
             }
             if (has) {
                 const Vector3f& n = AfterNormal(change);
                 g_found_triangles[normal_changes.found_count] = change.triangle;
-                g_found_normals[normal_changes.found_count++] = {n.x, n.y, n.z};
+                g_found_normals[normal_changes.found_count++] = n;
             }
             if (4 * (normal_changes.lost_count + normal_changes.found_count) >= face_count)
                 break;  // too many to be worth it (below)
@@ -1349,7 +1351,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         pending[i] = bounded && !incremental;
         if (pending[i])
             continue;
-        const uint32_t* its_sides = g.SidesOf(i);
+        const uint16_t* its_sides = g.SidesOf(i);
         move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides, g.side_count[i],
                                     distinct, incremental ? &normal_changes : nullptr);
     }
@@ -1395,7 +1397,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
         if (pending[i]) {
-            const uint32_t* its_sides = g.SidesOf(i);
+            const uint16_t* its_sides = g.SidesOf(i);
             const double below = lower[i];
             if (below >= (double)choice.cost || below * (1.0 - 0x1p-23) > later_least[i]) {
                 move_terms[i].curvature = -bounds[i];
@@ -1413,7 +1415,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         choice = MoveChoice(neighbours[0]);
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             if (pending[i]) {
-                const uint32_t* its_sides = g.SidesOf(i);
+                const uint16_t* its_sides = g.SidesOf(i);
                 move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides,
                                             g.side_count[i], distinct, nullptr);
             }
@@ -1440,7 +1442,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     const uint16_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
     uint32_t* neighbour_slot = g_neighbour_slot.data();
     uint32_t* side_count = g_side_count.data();
-    uint32_t* side_pair = g_side_pair.data();
+    uint16_t* side_pair = g_side_pair.data();
     uint32_t* side_start = g_side_start.data();
     uint32_t* side_end = g_side_end.data();
     const uint32_t face_count = ListSize(g_faces, u);
@@ -1450,7 +1452,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         Reserve(g_sides, 2 * (size_t)face_count);
         Reserve(g_face_slots, face_count);
     }
-    uint32_t* sides = g_sides.data();
+    uint16_t* sides = g_sides.data();
     WideNormal* face_normal = g_face_normal.data();
     const Triangle* all_triangles = triangles.data();
     for (uint32_t i = 0; i < neighbour_count; ++i) {
@@ -1477,7 +1479,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
                 noted = noted << 16 | slot;
                 const uint32_t count = side_count[slot];
                 if (count < 2)
-                    side_pair[2 * slot + count] = i;
+                    side_pair[2 * slot + count] = (uint16_t)i;
                 side_count[slot] = count + 1;
                 most_sides = std::max(most_sides, count + 1);
             }
@@ -1495,8 +1497,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             offset += side_count[i];
         }
         for (uint32_t i = 0; i < face_count; ++i) {
-            sides[side_end[face_slots[i].first]++] = i;
-            sides[side_end[face_slots[i].second]++] = i;
+            sides[side_end[face_slots[i].first]++] = (uint16_t)i;
+            sides[side_end[face_slots[i].second]++] = (uint16_t)i;
         }
     }
     // Dot products are symmetric to the bit (the same products, summed in the same order),
@@ -1527,7 +1529,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         MoveChoice choice(neighbours[0]);
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             const uint32_t n = neighbours[i];
-            const uint32_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+            const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
             const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
                                           table, finite);
             choice.Offer(n, k);
