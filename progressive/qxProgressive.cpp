@@ -1436,8 +1436,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
 
     // Gather u's triangles and group them by the neighbours they are sides for (every other
     // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
-    // Plain pointers: the arrays are all of uint32_t, so through the vectors every store
-    // would make the compiler reload every vector's start and every list's offset.
+    // Plain pointers: through the vectors, every store to one of these integer arrays would
+    // make the compiler reload every vector's start and every list's offset.
     const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
     const uint16_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
     uint32_t* neighbour_slot = g_neighbour_slot.data();
