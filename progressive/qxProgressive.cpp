@@ -33,7 +33,9 @@
 // changed (triangles lost and gained), and prices afresh only the moves that could decide
 // its cheapest one (PriceManyFaceMoves); after a collapse that left its normal values as
 // they were and touched none of the moves near its cheapest, it is not priced at all
-// (KeepsResult).
+// (KeepsResult). One with many distinct normals (a soup's, a cone's tip) is not priced after
+// a collapse at all while a lower bound of its cost, kept in the heap, stays above the next
+// vertex to remove (PutOffPricing).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
@@ -275,13 +277,23 @@ const Vector3f& AfterNormal(const Change& change)
 std::vector<Vector3f> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<Vector3f> g_found_normals;  // and of triangles it gained
 std::vector<uint32_t> g_found_triangles;
-std::vector<double> g_move_cost;        // per neighbour slot: the move's cost
-std::vector<uint8_t> g_pending;         // per neighbour slot: not priced yet
-std::vector<double> g_later_least;      // per neighbour slot: least known cost after it
-std::vector<double> g_lower;            // per neighbour slot: a lower bound of its cost
-std::vector<float> g_bounds;            // and of its curvature
-std::vector<uint8_t> g_changed_sides;   // per neighbour slot: a side of that move changed
-std::vector<uint8_t> g_priced_many;     // per vertex: last priced by PriceManyFaceMoves
+std::vector<double> g_move_cost;       // per neighbour slot: the move's cost
+std::vector<uint8_t> g_pending;        // per neighbour slot: not priced yet
+std::vector<double> g_later_least;     // per neighbour slot: least known cost after it
+std::vector<double> g_lower;           // per neighbour slot: a lower bound of its cost
+std::vector<float> g_bounds;           // and of its curvature
+std::vector<uint8_t> g_changed_sides;  // per neighbour slot: a side of that move changed
+// Per vertex: how it was last priced. By PriceManyFaceMoves, each move keeps its curvature
+// (or a lower bound of it) and the witness, a triangle whose term it is. Its next pricing may
+// be put off (PutOffPricing) unless a witness may be loose (it may name a triangle that has
+// since lost the normal the curvature stood on, when another triangle still had it) or the
+// vertex has few distinct normals (its pricing after a collapse is then cheaper).
+constexpr uint8_t kPricedByTable = 0;
+constexpr uint8_t kPricedMany = 1;
+constexpr uint8_t kPricedManyNow = 2;
+std::vector<uint8_t> g_priced_many;
+// Per vertex: its pricing is put off (PutOffPricing), and its stored cost is a lower bound.
+std::vector<uint8_t> g_put_off;
 bool g_record_changes = false;          // the collapse under way keeps g_changes
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
@@ -1281,7 +1293,7 @@ struct GatheredVertex {
 // The moves of a vertex with more triangles than the table, all with finite normals: over
 // its distinct normals, with what the last collapse changed (`after_collapse`), and priced
 // only where they could decide. The gathered triangles and sides are the caller's.
-void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
+void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_bounds)
 {
     const uint32_t u = g.u;
     const uint16_t* neighbours = g.neighbours;
@@ -1302,7 +1314,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), g_found_triangles.data(), 0};
     // The kept curvatures are this path's own: after a pricing by the table they are stale.
     bool use_changes = after_collapse && g_priced_many[u] && g_record_changes;
-    g_priced_many[u] = 1;
+    bool loose_witness = false;
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
         std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
@@ -1325,6 +1337,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             if (had && !HasGroupedNormal(change.before_normal)) {
                 const Vector3f& n = change.before_normal;
                 g_lost_normals[normal_changes.lost_count++] = n;
+            } else if (had) {
+                loose_witness = true;  // a kept curvature may stand on this triangle's old normal
             }
             if (has) {
                 const Vector3f& n = AfterNormal(change);
@@ -1336,6 +1350,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         }
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
+    g_priced_many[u] = (use_changes && loose_witness) || distinct <= kTermTableSide ? kPricedManyNow : kPricedMany;
 
     // Moves whose curvature the changes give are priced first. On a vertex with many
     // triangles the others wait for the scan, which prices one only if it could replace the
@@ -1359,6 +1374,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
     // close to the vertex's cheapest, so that the scan can skip most of the others.
     double* lower = g_lower.data();
     float* bounds = g_bounds.data();
+    uint8_t* refined =
+        g_changed_sides.data();  // per waiting move: its probes were tried (changed sides are read above)
     if (bounded) {
         uint32_t first = kNone;
         for (uint32_t i = 0; i < neighbour_count; ++i) {
@@ -1367,13 +1384,17 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
             // A skipped move keeps its curvature's bound (negated); the bound holds while
             // the move's sides stay and u loses no normal value (gains only raise it).
             MoveTerms& terms = move_terms[i];
-            if (use_changes && !changed_sides[i] && terms.curvature < 0.0f && normal_changes.lost_count == 0) {
+            if (from_bounds) {
+                bounds[i] = std::fabs(terms.curvature);
+                lower[i] = BoundOf(u_border, u_locked, neighbours[i], terms, bounds[i]);
+            } else if (use_changes && !changed_sides[i] && terms.curvature < 0.0f && normal_changes.lost_count == 0) {
                 bounds[i] = -terms.curvature;
                 lower[i] = BoundOf(u_border, u_locked, neighbours[i], terms, bounds[i]);
             } else {
                 lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, terms, g.SidesOf(i), g.side_count[i],
                                      distinct, i, bounds[i]);
             }
+            refined[i] = !from_bounds;
             if (first == kNone || lower[i] < lower[first])
                 first = i;
         }
@@ -1398,6 +1419,17 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
         const uint32_t n = neighbours[i];
         if (pending[i]) {
             const uint16_t* its_sides = g.SidesOf(i);
+            if (!refined[i] && !(lower[i] >= (double)choice.cost || lower[i] * (1.0 - 0x1p-23) > later_least[i])) {
+                // A kept bound that does not rule the move out: the probes may.
+                float probed = 0.0f;
+                const double below =
+                    CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct, i, probed);
+                if (below > lower[i]) {
+                    lower[i] = below;
+                    bounds[i] = probed;
+                }
+                refined[i] = 1;
+            }
             const double below = lower[i];
             if (below >= (double)choice.cost || below * (1.0 - 0x1p-23) > later_least[i]) {
                 move_terms[i].curvature = -bounds[i];
@@ -1427,6 +1459,10 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse)
 
 void ComputeVertexCollapse(uint32_t u, bool after_collapse)
 {
+    // A vertex whose pricing was put off, priced before another collapse, keeps a lower
+    // bound of each move's curvature.
+    const bool from_bounds = g_put_off[u] && !after_collapse;
+    g_put_off[u] = 0;
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
     if (neighbour_count == 0) {
         g_target[u] = kNone;
@@ -1507,11 +1543,11 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     if (finite && !table) {
         const GatheredVertex gathered = {u,          neighbours, neighbour_count, faces, face_count,
                                          side_count, side_pair,  side_start,      sides, crowded};
-        PriceManyFaceMoves(gathered, after_collapse);
+        PriceManyFaceMoves(gathered, after_collapse, from_bounds);
         return;
     }
     {
-        g_priced_many[u] = 0;
+        g_priced_many[u] = kPricedByTable;
         if (face_count > g_least.size())
             Reserve(g_least, face_count);  // only this path takes a minimum per triangle
         MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
@@ -1771,6 +1807,227 @@ bool KeepsResult(uint32_t a)
     return true;
 }
 
+// ---- a hub's pricing put off ----
+// A vertex with many triangles next to a collapse need not be priced until it could be the
+// next one removed. The heap then holds a lower bound of its stored cost, and the vertex is
+// priced when that bound reaches the top (BuildCollapseOrder): every other entry is at most
+// its own vertex's cost, so the vertex removed next is the same. A dense soup's hubs are
+// next to most collapses, and most of them are far from the top.
+//
+// The bound is the least of the move costs' bounds, taken over the moves' kept curvatures:
+// each is a lower bound while the move keeps its sides and its witness (a triangle of the
+// vertex whose term it is) keeps its normal; gained triangles only raise a maximum. The
+// bound before the collapse stands for every move that kept both, so only the others are
+// bounded again: from the witness, when it stands, against the sides the move gained, and,
+// when that bound would lower the vertex's, from probes against all its sides (read off the
+// shorter of the two face lists). The cost grows with the curvature only when the curvature
+// power is positive and the other factors are positive and finite (HasMonotoneCost). When
+// the vertex comes to the top, its pricing starts from these bounds (PriceManyFaceMoves).
+constexpr uint32_t kPutOffChanges = 64;  // changed triangles of the vertex, at most
+constexpr uint32_t kPutOffGained = 256;  // triangles it has after the collapse that it changed or gained, at most
+constexpr uint32_t kPutOffMoves = 256;   // moves bounded again, at most
+
+// A set of triangles that answers "not in it" mostly without a search.
+struct TriangleSet {
+    uint32_t items[kPutOffChanges];
+    uint32_t count = 0;
+    uint64_t mask[4] = {};
+
+    void Add(uint32_t t)
+    {
+        assert(count < kPutOffChanges);
+        items[count++] = t;
+        mask[(t >> 6) & 3] |= 1ull << (t & 63);
+    }
+    bool Has(uint32_t t) const
+    {
+        return (mask[(t >> 6) & 3] >> (t & 63) & 1) != 0 && std::find(items, items + count, t) != items + count;
+    }
+};
+
+// The normals of the sides of a's move onto x (triangles with both corners), read off the
+// shorter face list, into the pricing scratch (which holds a's list, see PutOffPricing);
+// how many.
+uint32_t GatherSideNormals(uint32_t a, uint32_t x)
+{
+    const uint32_t owner = ListSize(g_faces, x) < ListSize(g_faces, a) ? x : a;
+    const uint32_t other = owner == a ? x : a;
+    const uint32_t count = ListSize(g_faces, owner);
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[owner].offset;
+    WideNormal* normals = g_face_normal.data();
+    uint32_t side_count = 0;
+    for (uint32_t f = 0; f < count; ++f) {
+        const Triangle& tri = triangles[faces[f]];
+        if (tri.corners[0] == other || tri.corners[1] == other || tri.corners[2] == other) {  // listed: not removed
+            assert(side_count < g_face_normal.size());
+            normals[side_count++] = {tri.normal.x, tri.normal.y, tri.normal.z};
+        }
+    }
+    return side_count;
+}
+
+// The least term of a normal against the first `side_count` normals of the pricing
+// scratch, or any term once below `bound`.
+float LeastTermOfGathered(const WideNormal& n, uint32_t side_count, float bound)
+{
+    float least = 1.0f;
+    for (uint32_t s = 0; s < side_count && bound < least; ++s) {
+        const float term = NormalTerm(n, g_face_normal[s]);
+        least = term < least ? term : least;
+    }
+    return least;
+}
+
+// A lower bound of the curvature of a's move onto x, at least `curvature`: the least term
+// against the move's sides of one of a's triangles, the probes: a few dozen spread over a's
+// list from a place the move's slot picks. The bound decides whether the vertex's pricing
+// stays put off, and a dense vertex's normals point every way: of a few dozen, one is
+// usually close to the largest term.
+constexpr uint32_t kReboundProbes = 32;
+
+float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, float curvature)
+{
+    const uint32_t side_count = GatherSideNormals(a, x);
+    const uint32_t face_count = ListSize(g_faces, a);
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[a].offset;
+    for (uint32_t k = 0; k < kReboundProbes; ++k) {
+        const uint32_t t = faces[(slot * 2654435761u + k * face_count / kReboundProbes) % face_count];
+        const Vector3f& n = triangles[t].normal;
+        const float least = LeastTermOfGathered({n.x, n.y, n.z}, side_count, curvature);
+        if (curvature < least) {
+            curvature = least;
+            SetWitness(terms, t);
+        }
+    }
+    return curvature;
+}
+
+// After the collapse of g_collapsed onto g_collapse_target: puts off pricing a, a neighbour of
+// the collapsed vertex, when its result can be bounded (see above). False when a must be
+// priced now. Every triangle of a put-off vertex has a finite normal: it had when the vertex
+// was last priced over its distinct normals, and a collapse that gives one of them another
+// normal is checked here.
+uint32_t g_put_off_stamp = 0;  // marks in g_neighbour_slot, above every slot number
+
+bool PutOffPricing(uint32_t a)
+{
+    if (!g_record_changes || !(g_params.curvature_power > 0.0f))
+        return false;
+    if (!(g_priced_many[a] == kPricedMany || g_put_off[a]) || !(g_cost[a] < kNoMoveCost))
+        return false;
+    const uint32_t face_count = ListSize(g_faces, a);
+    if (face_count <= kTermTableSide || face_count > g_face_normal.size())
+        return false;  // priced by the table, or larger than the pricing scratch
+    // Slot numbers are below 2^16, so marks from 2^16 up are never slots.
+    if (++g_put_off_stamp < 0x10000)
+        g_put_off_stamp = 0x10000;
+    const uint32_t touched = g_put_off_stamp;
+    uint32_t* mark = g_neighbour_slot.data();
+    // a's triangles that the collapse changed or removed, whose normals a kept curvature may
+    // stand on (the target's are only those removed: those it gained were no witness of its);
+    // those it has after the collapse, new sides of the moves onto their other corners; and
+    // the corners of every triangle of a that it touched: the moves onto those have other
+    // sides now.
+    TriangleSet changed;
+    uint16_t gained[kPutOffGained];
+    uint32_t gained_count = 0;
+    for (const Change& change : g_changes) {
+        const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
+        const bool has = HasAfter(change, a);
+        if (!had && !has)
+            continue;
+        if (had) {
+            if (changed.count == kPutOffChanges)
+                return false;
+            changed.Add(change.triangle);
+        }
+        if (has) {
+            const Vector3f& n = AfterNormal(change);
+            if (gained_count == kPutOffGained || !(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)))
+                return false;
+            gained[gained_count++] = change.triangle;
+        }
+        for (uint32_t k = 0; k < 3; ++k) {
+            mark[change.before[k]] = touched;
+            mark[AfterCorner(change, k)] = touched;
+        }
+    }
+    const uint32_t neighbour_count = ListSize(g_neighbours, a);
+    const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[a].offset;
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[a].offset;
+    const bool u_border = g_border[a] != 0;
+    const bool u_locked = g_locked[a] != 0;
+    // g_target holds the move whose cost or bound is the stored cost, the least of all.
+    float bound = g_cost[a];
+    uint32_t least = g_target[a];
+    assert(least != kNone);  // a vertex with neighbours always has a target
+    const bool least_stands = mark[least] != touched;
+    // From here on a's kept curvatures are bounds only: its next pricing starts afresh.
+    g_priced_many[a] = kPricedByTable;
+    uint32_t rebound_count = 0;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        MoveTerms& terms = move_terms[i];
+        const uint32_t x = neighbours[i];
+        const float kept = std::fabs(terms.curvature);
+        const uint32_t witness = WitnessOf(terms);
+        const bool witness_stands = witness != kNone && !changed.Has(witness);
+        if (mark[x] != touched && (kept == kCurvatureFloor || (kept > kCurvatureFloor && witness_stands)))
+            continue;  // the kept bound stands
+        if (++rebound_count > kPutOffMoves)
+            return false;
+        if (std::isnan(terms.length))
+            FillMoveTerms(a, x, terms);
+        if (!HasMonotoneCost(terms))
+            return false;
+        // A move that kept its witness and gained or re-sided triangles: the witness's least
+        // term over the sides is at least the smaller of the kept bound (over the sides it had)
+        // and its terms against those gained (sides lost only raise a minimum).
+        float curvature = kCurvatureFloor;
+        if (witness_stands && kept >= kCurvatureFloor && HasCorner(witness, a)) {
+            const Vector3f& n = triangles[witness].normal;
+            const WideNormal wide = {n.x, n.y, n.z};
+            float least_term = kept;
+            for (uint32_t g = 0; g < gained_count && kCurvatureFloor < least_term; ++g) {
+                if (HasCorner(gained[g], x)) {
+                    const Vector3f& m = triangles[gained[g]].normal;
+                    const float term = NormalTerm(wide, {m.x, m.y, m.z});
+                    least_term = term < least_term ? term : least_term;
+                }
+            }
+            curvature = std::max(curvature, least_term);
+        } else {
+            SetWitness(terms, kNone);
+        }
+        // Only a bound that would lower the vertex's is worth the probes.
+        if ((float)BoundOf(u_border, u_locked, x, terms, curvature) < bound)
+            curvature = ProbeCurvature(a, x, i, terms, curvature);
+        terms.curvature = -curvature;
+        const double lower = BoundOf(u_border, u_locked, x, terms, curvature);
+        if ((float)lower < bound) {
+            bound = (float)lower;
+            least = x;
+        }
+    }
+    if (!least_stands) {
+        // The least move is gone or bounded again: the others' bounds may all be higher.
+        bound = INFINITY;
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            const double lower =
+                BoundOf(u_border, u_locked, neighbours[i], move_terms[i], std::fabs(move_terms[i].curvature));
+            if (!(lower > -INFINITY))
+                return false;
+            if ((float)lower < bound) {
+                bound = (float)lower;
+                least = neighbours[i];
+            }
+        }
+    }
+    g_cost[a] = bound;
+    g_target[a] = least;
+    g_put_off[a] = 1;
+    return true;
+}
+
 // ---- collapse ----
 
 void CollapseVertex(uint32_t u, uint32_t v)
@@ -1827,6 +2084,10 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = 0; i < affected_count; ++i) {
         if (g_keeps_result[i] && KeepsResult(g_affected[i]))
             continue;
+        if (PutOffPricing(g_affected[i])) {
+            HeapUpdate(g_affected[i]);
+            continue;
+        }
         ComputeVertexCollapse(g_affected[i], true);
         HeapUpdate(g_affected[i]);
     }
@@ -1870,6 +2131,12 @@ void BuildCollapseOrder(uint32_t vertex_count, std::vector<int32_t>& vertex_perm
     vertex_permutation.assign(vertex_count, 0);
     parent_map.assign(vertex_count, 0);
     for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
+        while (g_put_off[g_heap[0].vertex]) {
+            // A lower bound came to the top: the vertex's cost is needed now.
+            const uint32_t put_off = g_heap[0].vertex;
+            ComputeVertexCollapse(put_off, false);
+            HeapUpdate(put_off);
+        }
         const uint32_t u = HeapPop();
         const uint32_t target = g_target[u];
         assert(vertices[u]->index == (int32_t)u);
@@ -1953,7 +2220,8 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
     g_affected.resize(vertex_count);
-    g_priced_many.assign(vertex_count, 0);
+    g_priced_many.assign(vertex_count, kPricedByTable);
+    g_put_off.assign(vertex_count, 0);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         LinkCorners(t);
 }
