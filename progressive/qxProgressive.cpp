@@ -1121,11 +1121,20 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         curvature = even < odd ? odd : even;
         curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
     } else if (table && side_count == 1) {                // an edge of one triangle (a border, a soup)
+        // The largest term, then no more than 1: the same as the largest of the terms each
+        // held to 1, since holding to 1 keeps the order. Two running maxima, as above.
         const float* row = &g_face_terms[sides[0] * kTermTableSide];
-        for (uint32_t i = 0; i < face_count; ++i) {
-            const float least = row[i] < 1.0f ? row[i] : 1.0f;
-            curvature = curvature < least ? least : curvature;
+        float even = curvature;
+        float odd = curvature;
+        uint32_t i = 0;
+        for (; i + 1 < face_count; i += 2) {
+            even = even < row[i] ? row[i] : even;
+            odd = odd < row[i + 1] ? row[i + 1] : odd;
         }
+        if (i < face_count)
+            even = even < row[i] ? row[i] : even;
+        curvature = even < odd ? odd : even;
+        curvature = curvature < 1.0f ? curvature : 1.0f;
     } else {
         float* least = g_least.data();
         std::fill_n(least, face_count, 1.0f);
