@@ -33,9 +33,8 @@
 // changed (triangles lost and gained), and prices afresh only the moves that could decide
 // its cheapest one (PriceManyFaceMoves); after a collapse that left its normal values as
 // they were and touched none of the moves near its cheapest, it is not priced at all
-// (KeepsResult). One with many distinct normals (a soup's, a cone's tip) is not priced after
-// a collapse at all while a lower bound of its cost, kept in the heap, stays above the next
-// vertex to remove (PutOffPricing).
+// (KeepsResult). Otherwise it is not priced after a collapse at all while a lower bound of
+// its cost, kept in the heap, stays above the next vertex to remove (PutOffPricing).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
@@ -285,9 +284,8 @@ std::vector<float> g_bounds;           // and of its curvature
 std::vector<uint8_t> g_changed_sides;  // per neighbour slot: a side of that move changed
 // Per vertex: how it was last priced. By PriceManyFaceMoves, each move keeps its curvature
 // (or a lower bound of it) and the witness, a triangle whose term it is. Its next pricing may
-// be put off (PutOffPricing) unless a witness may be loose (it may name a triangle that has
-// since lost the normal the curvature stood on, when another triangle still had it) or the
-// vertex has few distinct normals (its pricing after a collapse is then cheaper).
+// be put off (PutOffPricing) unless a witness may be loose: it may name a triangle that has
+// since lost the normal the curvature stood on, when another triangle still had it.
 constexpr uint8_t kPricedByTable = 0;
 constexpr uint8_t kPricedMany = 1;
 constexpr uint8_t kPricedManyNow = 2;
@@ -1359,7 +1357,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
         }
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
-    g_priced_many[u] = (use_changes && loose_witness) || distinct <= kTermTableSide ? kPricedManyNow : kPricedMany;
+    g_priced_many[u] = use_changes && loose_witness ? kPricedManyNow : kPricedMany;
 
     // Moves whose curvature the changes give are priced first. On a vertex with many
     // triangles the others wait for the scan, which prices one only if it could replace the
@@ -1508,11 +1506,12 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     // two places of its own; only when some edge has more are they grouped in g_sides.
     bool finite = true;
     uint32_t most_sides = 0;
-    // The slots of each face's two other corners are noted, so that grouping the sides of a
-    // crowded vertex reads them in order instead of the triangles again.
-    // (16-bit slots: a store of another type does not make the compiler reload the counts it
-    // just wrote.)
+    // The slots of each face's two other corners are noted where there are many, so that
+    // grouping the sides of a crowded vertex reads them in order instead of the triangles
+    // again. (16-bit slots: a store of another type does not make the compiler reload the
+    // counts it just wrote.)
     SlotPair* face_slots = g_face_slots.data();
+    const bool note_slots = face_count > kTermTableSide;
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
         uint32_t noted = 0;
@@ -1529,10 +1528,12 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
                 most_sides = std::max(most_sides, count + 1);
             }
         }
-        face_slots[i] = {(uint16_t)(noted >> 16), (uint16_t)noted};
+        if (note_slots)
+            face_slots[i] = {(uint16_t)(noted >> 16), (uint16_t)noted};
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
-        // Finite components (at most 1 in size) give finite dot products and face terms.
-        finite &= std::isfinite(tri.normal.x) && std::isfinite(tri.normal.y) && std::isfinite(tri.normal.z);
+        // Finite components (at most 1 in size) give finite dot products and face terms. A
+        // normal is unit or zero when finite, so its sum is finite exactly when they all are.
+        finite &= std::isfinite(tri.normal.x + tri.normal.y + tri.normal.z);
     }
     const bool crowded = most_sides > 2;
     if (crowded) {
@@ -1542,8 +1543,14 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             offset += side_count[i];
         }
         for (uint32_t i = 0; i < face_count; ++i) {
-            sides[side_end[face_slots[i].first]++] = (uint16_t)i;
-            sides[side_end[face_slots[i].second]++] = (uint16_t)i;
+            if (note_slots) {
+                sides[side_end[face_slots[i].first]++] = (uint16_t)i;
+                sides[side_end[face_slots[i].second]++] = (uint16_t)i;
+            } else {
+                for (const uint32_t corner : all_triangles[faces[i]].corners)
+                    if (corner != u)
+                        sides[side_end[neighbour_slot[corner]]++] = (uint16_t)i;
+            }
         }
     }
     // Dot products are symmetric to the bit (the same products, summed in the same order),
@@ -1836,22 +1843,20 @@ constexpr uint32_t kPutOffChanges = 64;  // changed triangles of the vertex, at 
 constexpr uint32_t kPutOffGained = 256;  // triangles it has after the collapse that it changed or gained, at most
 constexpr uint32_t kPutOffMoves = 256;   // moves bounded again, at most
 
-// A set of triangles that answers "not in it" mostly without a search.
+// A set of triangles that answers "not in it" mostly from one bit per residue mod 64.
 struct TriangleSet {
     uint32_t items[kPutOffChanges];
     uint32_t count = 0;
-    uint64_t mask[4] = {};
+    uint64_t mask = 0;
 
     void Add(uint32_t t)
     {
         assert(count < kPutOffChanges);
         items[count++] = t;
-        mask[(t >> 6) & 3] |= 1ull << (t & 63);
+        mask |= 1ull << (t & 63);
     }
-    bool Has(uint32_t t) const
-    {
-        return (mask[(t >> 6) & 3] >> (t & 63) & 1) != 0 && std::find(items, items + count, t) != items + count;
-    }
+    bool MayHave(uint32_t t) const { return (mask >> (t & 63) & 1) != 0; }
+    bool Has(uint32_t t) const { return MayHave(t) && std::find(items, items + count, t) != items + count; }
 };
 
 // The normals of the sides of a's move onto x (triangles with both corners), read off the
@@ -1975,6 +1980,11 @@ bool PutOffPricing(uint32_t a)
     g_priced_many[a] = kPricedByTable;
     uint32_t rebound_count = 0;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
+        // Most moves keep their sides and a witness that the collapse left alone. (A kept
+        // curvature above the floor always has a witness.)
+        assert(!(std::fabs(move_terms[i].curvature) > kCurvatureFloor) || move_terms[i].witness != kNoWitness);
+        if (mark[neighbours[i]] != touched && !changed.MayHave(move_terms[i].witness))
+            continue;
         MoveTerms& terms = move_terms[i];
         const uint32_t x = neighbours[i];
         const float kept = std::fabs(terms.curvature);

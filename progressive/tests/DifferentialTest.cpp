@@ -203,6 +203,17 @@ TestMesh DenseSoup(Random& r)
     return Soup(vertices, triangles, pairs, r.Next());
 }
 
+// The same on one plane or two: the hubs' triangles share a few normals (and their signed
+// zeros), so a collapse often moves or removes a triangle whose normal another still has.
+TestMesh FlatSoup(Random& r)
+{
+    TestMesh mesh = DenseSoup(r);
+    const bool two_planes = r.Below(2) == 1;
+    for (uint32_t v = 0; v < mesh.VertexCount(); ++v)
+        mesh.xyz[3 * v + 2] = two_planes ? (float)(v & 1) : 0.0f;
+    return mesh;
+}
+
 struct Family {
     const char* name;
     TestMesh (*make)(Random&);
@@ -227,6 +238,7 @@ const Family kFamilies[] = {
     {"NonFiniteHubs", NonFiniteHubs},
     {"HighDegreeHub", HighDegreeHub},
     {"DenseSoup", DenseSoup},
+    {"FlatSoup", FlatSoup},
 };
 
 std::string Describe(const Params& p)
