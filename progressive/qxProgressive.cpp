@@ -860,17 +860,17 @@ uint32_t NormalSlot(const WideNormal& normal)
     return (uint32_t)(mixed >> 32) & (g_normal_table_size - 1);
 }
 
-// Whether one of u's triangles, as last grouped, has exactly this normal.
-bool HasGroupedNormal(const Vector3f& normal)
+// A triangle of u, as last grouped, with exactly this normal, or kNone.
+uint32_t GroupedNormalFace(const Vector3f& normal)
 {
     const WideNormal wide = {normal.x, normal.y, normal.z};
     const uint16_t* table = g_normal_hash.data();
     for (uint32_t slot = NormalSlot(wide);; slot = (slot + 1) & (g_normal_table_size - 1)) {
         const uint32_t entry = table[slot];
         if (entry == 0)
-            return false;
+            return kNone;
         if (std::memcmp(&g_face_normal[g_distinct_at[entry - 1]], &wide, sizeof wide) == 0)
-            return true;
+            return g_distinct_face[entry - 1];
     }
 }
 
@@ -1081,10 +1081,11 @@ void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 // Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
 // triangles or one with a non-finite normal. u's triangles are gathered, `sides` are the
 // positions of those on the edge u-v, in u's face order, and the face terms are in
-// g_face_terms when `table` is set. `terms` caches the first and last factor and keeps the
-// curvature; `u_border` and `u_locked` are u's flags, read once per vertex by the caller.
+// g_face_terms when `table` is set, with each row's largest in `row_max` when that is given.
+// `terms` caches the first and last factor and keeps the curvature; `u_border` and
+// `u_locked` are u's flags, read once per vertex by the caller.
 double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
-                    const uint16_t* sides, uint32_t side_count, bool table, bool finite)
+                    const uint16_t* sides, uint32_t side_count, bool table, const float* row_max, bool finite)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -1119,19 +1120,25 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         curvature = even < odd ? odd : even;
         curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
     } else if (table && side_count == 1) {                // an edge of one triangle (a border, a soup)
-        // The largest term, then no more than 1: the same as the largest of the terms each
-        // held to 1, since holding to 1 keeps the order. Two running maxima, as above.
-        const float* row = &g_face_terms[sides[0] * kTermTableSide];
-        float even = curvature;
-        float odd = curvature;
-        uint32_t i = 0;
-        for (; i + 1 < face_count; i += 2) {
-            even = even < row[i] ? row[i] : even;
-            odd = odd < row[i + 1] ? row[i + 1] : odd;
+        // The largest term of the triangle's row, then no more than 1: the same as the
+        // largest of the terms each held to 1, since holding to 1 keeps the order. Two
+        // running maxima, as above, unless the row's largest is known.
+        float largest = 0.0f;  // finite face terms are positive
+        if (row_max != nullptr) {
+            largest = row_max[sides[0]];
+        } else {
+            const float* row = &g_face_terms[sides[0] * kTermTableSide];
+            float odd = 0.0f;
+            uint32_t i = 0;
+            for (; i + 1 < face_count; i += 2) {
+                largest = largest < row[i] ? row[i] : largest;
+                odd = odd < row[i + 1] ? row[i + 1] : odd;
+            }
+            if (i < face_count)
+                largest = largest < row[i] ? row[i] : largest;
+            largest = largest < odd ? odd : largest;
         }
-        if (i < face_count)
-            even = even < row[i] ? row[i] : even;
-        curvature = even < odd ? odd : even;
+        curvature = curvature < largest ? largest : curvature;
         curvature = curvature < 1.0f ? curvature : 1.0f;
     } else {
         float* least = g_least.data();
@@ -1321,6 +1328,14 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
     NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), g_found_triangles.data(), 0};
     // The kept curvatures are this path's own: after a pricing by the table they are stale.
     bool use_changes = after_collapse && g_priced_many[u] && g_record_changes;
+    // A kept curvature may stand on the old normal of a triangle that another triangle still
+    // has: such a witness hands over to that one (`stand_in`), so that every witness names a
+    // triangle of u with the normal its curvature stands on.
+    constexpr uint32_t kStandIns = 64;
+    uint16_t stand_in_from[kStandIns];
+    uint16_t stand_in[kStandIns];
+    uint32_t stand_in_count = 0;
+    uint64_t stand_in_mask = 0;  // a bit per triangle number mod 64
     bool loose_witness = false;
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
@@ -1341,11 +1356,16 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
             if (had && has && std::memcmp(&change.before_normal, &AfterNormal(change), sizeof(Vector3f)) == 0)
                 continue;  // a moved corner that left the normal as it was
             // A normal that another of u's triangles still has leaves the maximum as it was.
-            if (had && !HasGroupedNormal(change.before_normal)) {
+            const uint32_t same = had ? GroupedNormalFace(change.before_normal) : kNone;
+            if (had && same == kNone) {
                 const Vector3f& n = change.before_normal;
                 g_lost_normals[normal_changes.lost_count++] = n;
+            } else if (had && stand_in_count < kStandIns) {
+                stand_in_from[stand_in_count] = (uint16_t)change.triangle;
+                stand_in[stand_in_count++] = (uint16_t)same;
+                stand_in_mask |= 1ull << (change.triangle & 63);
             } else if (had) {
-                loose_witness = true;  // a kept curvature may stand on this triangle's old normal
+                loose_witness = true;
             }
             if (has) {
                 const Vector3f& n = AfterNormal(change);
@@ -1358,6 +1378,16 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
     g_priced_many[u] = use_changes && loose_witness ? kPricedManyNow : kPricedMany;
+    if (use_changes && stand_in_count != 0) {
+        for (uint32_t i = 0; i < neighbour_count; ++i) {
+            const uint32_t witness = move_terms[i].witness;
+            if ((stand_in_mask >> (witness & 63) & 1) == 0)
+                continue;
+            const uint16_t* from = std::find(stand_in_from, stand_in_from + stand_in_count, witness);
+            if (from != stand_in_from + stand_in_count)
+                move_terms[i].witness = stand_in[from - stand_in_from];
+        }
+    }
 
     // Moves whose curvature the changes give are priced first. On a vertex with many
     // triangles the others wait for the scan, which prices one only if it could replace the
@@ -1569,12 +1599,37 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
         const bool u_border = g_border[u] != 0;
         const bool u_locked = g_locked[u] != 0;
+        // Per row of the table, its largest term, when many edges of u have one triangle (a
+        // soup's vertex): the curvature of such a move is its triangle's row's largest term
+        // (CollapseCost), taken as the table is filled instead of by a pass over the row per
+        // edge. The triangles side 2 x face_count edges in all, so with more than one and a
+        // half neighbours per triangle, more edges than triangles have one triangle.
+        // (A local array, which the table's stores cannot change.)
+        float largest[kTermTableSide];
+        const float* row_max = nullptr;
         if (table) {
-            for (uint32_t i = 0; i < face_count; ++i) {
-                for (uint32_t j = 0; j <= i; ++j) {
-                    const float term = FaceTerm(i, j);
-                    g_face_terms[i * kTermTableSide + j] = term;
-                    g_face_terms[j * kTermTableSide + i] = term;
+            if (2 * neighbour_count > 3 * face_count) {
+                row_max = largest;
+                for (uint32_t i = 0; i < face_count; ++i) {
+                    float largest_of_i = 0.0f;  // finite face terms are positive
+                    for (uint32_t j = 0; j < i; ++j) {
+                        const float term = FaceTerm(i, j);
+                        g_face_terms[i * kTermTableSide + j] = term;
+                        g_face_terms[j * kTermTableSide + i] = term;
+                        largest_of_i = largest_of_i < term ? term : largest_of_i;
+                        largest[j] = largest[j] < term ? term : largest[j];
+                    }
+                    const float term = FaceTerm(i, i);
+                    g_face_terms[i * kTermTableSide + i] = term;
+                    largest[i] = largest_of_i < term ? term : largest_of_i;
+                }
+            } else {
+                for (uint32_t i = 0; i < face_count; ++i) {
+                    for (uint32_t j = 0; j <= i; ++j) {
+                        const float term = FaceTerm(i, j);
+                        g_face_terms[i * kTermTableSide + j] = term;
+                        g_face_terms[j * kTermTableSide + i] = term;
+                    }
                 }
             }
         }
@@ -1583,7 +1638,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             const uint32_t n = neighbours[i];
             const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
             const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
-                                          table, finite);
+                                          table, row_max, finite);
             choice.Offer(n, k);
         }
         choice.Store(u);
@@ -1839,9 +1894,9 @@ bool KeepsResult(uint32_t a)
 // shorter of the two face lists). The cost grows with the curvature only when the curvature
 // power is positive and the other factors are positive and finite (HasMonotoneCost). When
 // the vertex comes to the top, its pricing starts from these bounds (PriceManyFaceMoves).
-constexpr uint32_t kPutOffChanges = 64;  // changed triangles of the vertex, at most
-constexpr uint32_t kPutOffGained = 256;  // triangles it has after the collapse that it changed or gained, at most
-constexpr uint32_t kPutOffMoves = 256;   // moves bounded again, at most
+constexpr uint32_t kPutOffChanges = 256;  // changed triangles of the vertex, at most
+constexpr uint32_t kPutOffGained = 256;   // triangles it has after the collapse that it changed or gained, at most
+constexpr uint32_t kPutOffMoves = 256;    // moves bounded again, at most
 
 // A set of triangles that answers "not in it" mostly from one bit per residue mod 64.
 struct TriangleSet {
