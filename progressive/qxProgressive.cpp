@@ -285,11 +285,20 @@ std::vector<uint8_t> g_changed_sides;  // per neighbour slot: a side of that mov
 // Per vertex: how it was last priced. By PriceManyFaceMoves, each move keeps its curvature
 // (or a lower bound of it) and the witness, a triangle whose term it is. Its next pricing may
 // be put off (PutOffPricing) unless a witness may be loose: it may name a triangle that has
-// since lost the normal the curvature stood on, when another triangle still had it.
+// since lost the normal the curvature stood on, when another triangle still had it. By the
+// table, a soup's vertex keeps them too (TableRows), and may be put off; other vertices
+// priced by the table keep none.
 constexpr uint8_t kPricedByTable = 0;
 constexpr uint8_t kPricedMany = 1;
 constexpr uint8_t kPricedManyNow = 2;
+constexpr uint8_t kPricedSoup = 3;
 std::vector<uint8_t> g_priced_many;
+
+// Whether the kept curvatures are PriceManyFaceMoves's own, which it updates from a collapse.
+bool PricedMany(uint32_t v)
+{
+    return g_priced_many[v] == kPricedMany || g_priced_many[v] == kPricedManyNow;
+}
 // Per vertex: its pricing is put off (PutOffPricing), and its stored cost is a lower bound.
 std::vector<uint8_t> g_put_off;
 bool g_record_changes = false;          // the collapse under way keeps g_changes
@@ -1078,14 +1087,52 @@ void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
     terms.length = fresh.length;
 }
 
+// The face-term table of a soup's vertex, where most edges have one triangle: each row's
+// largest term, taken as the table is filled, is the curvature of the moves that the row's
+// triangle alone sides; and each move keeps its curvature and a witness, so that the vertex's
+// pricing after a collapse can be put off (PutOffPricing).
+constexpr uint32_t kSoupFaces = 8;
+
+struct TableRows {
+    float largest[kTermTableSide];
+    uint8_t largest_at[kTermTableSide];  // a position where the row has its largest term
+    const uint16_t* faces;               // u's triangles, by position
+};
+
+// Keeps a move's curvature from the table, and a witness: a triangle whose least term against
+// the sides, held to 1, reaches it. The floor needs none. (The minima per triangle are in
+// g_least for more than two sides.)
+[[gnu::noinline]] void KeepTableCurvature(const TableRows& rows, MoveTerms& terms, uint32_t face_count,
+                                          const uint16_t* sides, uint32_t side_count, float curvature)
+{
+    uint32_t at = kNone;
+    if (curvature > kCurvatureFloor) {
+        if (side_count == 1) {
+            at = rows.largest_at[sides[0]];
+        } else if (side_count == 2) {
+            const float* first = &g_face_terms[sides[0] * kTermTableSide];
+            const float* second = &g_face_terms[sides[1] * kTermTableSide];
+            for (uint32_t i = 0; i < face_count && at == kNone; ++i)
+                at = (second[i] < first[i] ? second[i] : first[i]) >= curvature ? i : kNone;
+        } else {
+            for (uint32_t i = 0; i < face_count && at == kNone; ++i)
+                at = g_least[i] >= curvature ? i : kNone;
+        }
+        assert(at != kNone);
+    }
+    terms.curvature = curvature;
+    SetWitness(terms, at == kNone ? kNone : rows.faces[at]);
+}
+
 // Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
 // triangles or one with a non-finite normal. u's triangles are gathered, `sides` are the
 // positions of those on the edge u-v, in u's face order, and the face terms are in
-// g_face_terms when `table` is set, with each row's largest in `row_max` when that is given.
-// `terms` caches the first and last factor and keeps the curvature; `u_border` and
-// `u_locked` are u's flags, read once per vertex by the caller.
+// g_face_terms when `table` is set. `terms` caches the first and last factor; `u_border`
+// and `u_locked` are u's flags, read once per vertex by the caller. `rows`, when given,
+// holds each row's largest term, and the move's curvature and witness are kept.
+
 double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
-                    const uint16_t* sides, uint32_t side_count, bool table, const float* row_max, bool finite)
+                    const uint16_t* sides, uint32_t side_count, bool table, const TableRows* rows, bool finite)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -1124,8 +1171,8 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         // largest of the terms each held to 1, since holding to 1 keeps the order. Two
         // running maxima, as above, unless the row's largest is known.
         float largest = 0.0f;  // finite face terms are positive
-        if (row_max != nullptr) {
-            largest = row_max[sides[0]];
+        if (rows != nullptr) {
+            largest = rows->largest[sides[0]];
         } else {
             const float* row = &g_face_terms[sides[0] * kTermTableSide];
             float odd = 0.0f;
@@ -1153,6 +1200,8 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         for (uint32_t i = 0; i < face_count; ++i)
             curvature = curvature < least[i] ? least[i] : curvature;
     }
+    if (rows != nullptr)
+        KeepTableCurvature(*rows, terms, face_count, sides, side_count, curvature);
     return MoveCost(u_border, u_locked, v, terms, curvature);
 }
 
@@ -1327,7 +1376,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
     // move afresh is no dearer.
     NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), g_found_triangles.data(), 0};
     // The kept curvatures are this path's own: after a pricing by the table they are stale.
-    bool use_changes = after_collapse && g_priced_many[u] && g_record_changes;
+    bool use_changes = after_collapse && PricedMany(u) && g_record_changes;
     // A kept curvature may stand on the old normal of a triangle that another triangle still
     // has: such a witness hands over to that one (`stand_in`), so that every witness names a
     // triangle of u with the normal its curvature stands on.
@@ -1599,29 +1648,39 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
         const bool u_border = g_border[u] != 0;
         const bool u_locked = g_locked[u] != 0;
-        // Per row of the table, its largest term, when many edges of u have one triangle (a
-        // soup's vertex): the curvature of such a move is its triangle's row's largest term
-        // (CollapseCost), taken as the table is filled instead of by a pass over the row per
-        // edge. The triangles side 2 x face_count edges in all, so with more than one and a
-        // half neighbours per triangle, more edges than triangles have one triangle.
-        // (A local array, which the table's stores cannot change.)
-        float largest[kTermTableSide];
-        const float* row_max = nullptr;
+        // A soup's vertex (see TableRows): the triangles side 2 x face_count edges in all, so
+        // with more than one and a half neighbours per triangle, more edges than triangles
+        // have one triangle. (Not a border's corner, which has that with a triangle or two.)
+        // (A local record, which the table's stores cannot change.)
+        TableRows soup_rows;
+        const TableRows* rows = nullptr;
         if (table) {
-            if (2 * neighbour_count > 3 * face_count) {
-                row_max = largest;
+            if (face_count >= kSoupFaces && 2 * neighbour_count > 3 * face_count) {
+                rows = &soup_rows;
+                soup_rows.faces = faces;
+                g_priced_many[u] = kPricedSoup;
+                float* largest = soup_rows.largest;
+                uint8_t* largest_at = soup_rows.largest_at;
                 for (uint32_t i = 0; i < face_count; ++i) {
                     float largest_of_i = 0.0f;  // finite face terms are positive
+                    uint32_t at = 0;
                     for (uint32_t j = 0; j < i; ++j) {
                         const float term = FaceTerm(i, j);
                         g_face_terms[i * kTermTableSide + j] = term;
                         g_face_terms[j * kTermTableSide + i] = term;
-                        largest_of_i = largest_of_i < term ? term : largest_of_i;
-                        largest[j] = largest[j] < term ? term : largest[j];
+                        if (largest_of_i < term) {
+                            largest_of_i = term;
+                            at = j;
+                        }
+                        if (largest[j] < term) {
+                            largest[j] = term;
+                            largest_at[j] = (uint8_t)i;
+                        }
                     }
                     const float term = FaceTerm(i, i);
                     g_face_terms[i * kTermTableSide + i] = term;
                     largest[i] = largest_of_i < term ? term : largest_of_i;
+                    largest_at[i] = (uint8_t)(largest_of_i < term ? i : at);
                 }
             } else {
                 for (uint32_t i = 0; i < face_count; ++i) {
@@ -1638,7 +1697,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
             const uint32_t n = neighbours[i];
             const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
             const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
-                                          table, row_max, finite);
+                                          table, rows, finite);
             choice.Offer(n, k);
         }
         choice.Store(u);
@@ -1806,7 +1865,7 @@ bool RoundsAbove(uint32_t a, uint32_t w, float least, bool kept)
 // moves the collapse removes or re-sides go (their costs before it).
 bool MayKeepResult(uint32_t u, uint32_t v, uint32_t a)
 {
-    if (!g_priced_many[a] || a == v || !(g_cost[a] < kNoMoveCost) || !(g_params.curvature_power > 0.0f))
+    if (!PricedMany(a) || a == v || !(g_cost[a] < kNoMoveCost) || !(g_params.curvature_power > 0.0f))
         return false;
     const uint32_t u_faces = ListSize(g_faces, u);
     if (u_faces > kTermTableSide || ListSize(g_faces, a) <= kTermTableSide + u_faces)
@@ -1879,11 +1938,11 @@ bool KeepsResult(uint32_t a)
 }
 
 // ---- a hub's pricing put off ----
-// A vertex with many triangles next to a collapse need not be priced until it could be the
-// next one removed. The heap then holds a lower bound of its stored cost, and the vertex is
-// priced when that bound reaches the top (BuildCollapseOrder): every other entry is at most
-// its own vertex's cost, so the vertex removed next is the same. A dense soup's hubs are
-// next to most collapses, and most of them are far from the top.
+// A vertex with many triangles (or a soup's vertex, see TableRows) next to a collapse need
+// not be priced until it could be the next one removed. The heap then holds a lower bound of its stored cost, and the
+// vertex is priced when that bound reaches the top (BuildCollapseOrder): every other entry is at most its own vertex's
+// cost, so the vertex removed next is the same. A dense soup's hubs are next to most collapses, and most of them are
+// far from the top.
 //
 // The bound is the least of the move costs' bounds, taken over the moves' kept curvatures:
 // each is a lower bound while the move keeps its sides and its witness (a triangle of the
@@ -1974,19 +2033,20 @@ float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, fl
 // After the collapse of g_collapsed onto g_collapse_target: puts off pricing a, a neighbour of
 // the collapsed vertex, when its result can be bounded (see above). False when a must be
 // priced now. Every triangle of a put-off vertex has a finite normal: it had when the vertex
-// was last priced over its distinct normals, and a collapse that gives one of them another
-// normal is checked here.
+// was last priced (over its distinct normals, or by the table of a soup's vertex), and a
+// collapse that gives one of them another normal is checked here.
 uint32_t g_put_off_stamp = 0;  // marks in g_neighbour_slot, above every slot number
 
 bool PutOffPricing(uint32_t a)
 {
     if (!g_record_changes || !(g_params.curvature_power > 0.0f))
         return false;
-    if (!(g_priced_many[a] == kPricedMany || g_put_off[a]) || !(g_cost[a] < kNoMoveCost))
+    const uint8_t priced = g_priced_many[a];
+    if (!(priced == kPricedMany || priced == kPricedSoup || g_put_off[a]) || !(g_cost[a] < kNoMoveCost))
         return false;
     const uint32_t face_count = ListSize(g_faces, a);
-    if (face_count <= kTermTableSide || face_count > g_face_normal.size())
-        return false;  // priced by the table, or larger than the pricing scratch
+    if (face_count > g_face_normal.size() || ListSize(g_neighbours, a) == 0)
+        return false;  // larger than the pricing scratch, or left without a move (its cost is fixed)
     // Slot numbers are below 2^16, so marks from 2^16 up are never slots.
     if (++g_put_off_stamp < 0x10000)
         g_put_off_stamp = 0x10000;

@@ -203,6 +203,15 @@ TestMesh DenseSoup(Random& r)
     return Soup(vertices, triangles, pairs, r.Next());
 }
 
+// Between the two: a few dozen triangles per vertex, sided mostly by one triangle per edge,
+// so that the vertices are priced by the table and keep what they priced.
+TestMesh MediumSoup(Random& r)
+{
+    const uint32_t vertices = 60 + r.Below(40);
+    const uint32_t triangles = vertices * (5 + r.Below(3));
+    return Soup(vertices, triangles, Pairs(r), r.Next());
+}
+
 // The same on one plane or two: the hubs' triangles share a few normals (and their signed
 // zeros), so a collapse often moves or removes a triangle whose normal another still has.
 TestMesh FlatSoup(Random& r)
@@ -239,6 +248,7 @@ const Family kFamilies[] = {
     {"HighDegreeHub", HighDegreeHub},
     {"DenseSoup", DenseSoup},
     {"FlatSoup", FlatSoup},
+    {"MediumSoup", MediumSoup},
 };
 
 std::string Describe(const Params& p)
