@@ -1091,7 +1091,7 @@ void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 // largest term, taken as the table is filled, is the curvature of the moves that the row's
 // triangle alone sides; and each move keeps its curvature and a witness, so that the vertex's
 // pricing after a collapse can be put off (PutOffPricing).
-constexpr uint32_t kSoupFaces = 8;
+constexpr uint32_t kSoupFaces = 8;  // a soup's vertex has at least this many triangles
 
 struct TableRows {
     float largest[kTermTableSide];
@@ -1130,7 +1130,6 @@ struct TableRows {
 // g_face_terms when `table` is set. `terms` caches the first and last factor; `u_border`
 // and `u_locked` are u's flags, read once per vertex by the caller. `rows`, when given,
 // holds each row's largest term, and the move's curvature and witness are kept.
-
 double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
                     const uint16_t* sides, uint32_t side_count, bool table, const TableRows* rows, bool finite)
 {
@@ -1355,7 +1354,8 @@ struct GatheredVertex {
 
 // The moves of a vertex with more triangles than the table, all with finite normals: over
 // its distinct normals, with what the last collapse changed (`after_collapse`), and priced
-// only where they could decide. The gathered triangles and sides are the caller's.
+// only where they could decide; starting from the kept bounds when its pricing was put off
+// (`from_bounds`). The gathered triangles and sides are the caller's.
 void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_bounds)
 {
     const uint32_t u = g.u;
@@ -1460,8 +1460,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
     // close to the vertex's cheapest, so that the scan can skip most of the others.
     double* lower = g_lower.data();
     float* bounds = g_bounds.data();
-    uint8_t* refined =
-        g_changed_sides.data();  // per waiting move: its probes were tried (changed sides are read above)
+    // Per waiting move: its probes were tried (in the storage of the changed sides, read above).
+    uint8_t* refined = g_changed_sides.data();
     if (bounded) {
         uint32_t first = kNone;
         for (uint32_t i = 0; i < neighbour_count; ++i) {
@@ -1650,8 +1650,8 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
         const bool u_locked = g_locked[u] != 0;
         // A soup's vertex (see TableRows): the triangles side 2 x face_count edges in all, so
         // with more than one and a half neighbours per triangle, more edges than triangles
-        // have one triangle. (Not a border's corner, which has that with a triangle or two.)
-        // (A local record, which the table's stores cannot change.)
+        // have one triangle. A border's corner has that with a triangle or two, and is not
+        // one. The rows are a local record, which the table's stores cannot change.
         TableRows soup_rows;
         const TableRows* rows = nullptr;
         if (table) {
@@ -1937,12 +1937,13 @@ bool KeepsResult(uint32_t a)
     return true;
 }
 
-// ---- a hub's pricing put off ----
+// ---- pricing put off ----
 // A vertex with many triangles (or a soup's vertex, see TableRows) next to a collapse need
-// not be priced until it could be the next one removed. The heap then holds a lower bound of its stored cost, and the
-// vertex is priced when that bound reaches the top (BuildCollapseOrder): every other entry is at most its own vertex's
-// cost, so the vertex removed next is the same. A dense soup's hubs are next to most collapses, and most of them are
-// far from the top.
+// not be priced until it could be the next one removed. The heap then holds a lower bound
+// of its stored cost, and the vertex is priced when that bound reaches the top
+// (BuildCollapseOrder): every other entry is at most its own vertex's cost, so the vertex
+// removed next is the same. A dense soup's hubs are next to most collapses, and most of
+// them are far from the top.
 //
 // The bound is the least of the move costs' bounds, taken over the moves' kept curvatures:
 // each is a lower bound while the move keeps its sides and its witness (a triangle of the
@@ -2016,6 +2017,7 @@ constexpr uint32_t kReboundProbes = 32;
 float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, float curvature)
 {
     const uint32_t side_count = GatherSideNormals(a, x);
+    assert(side_count > 0);  // a neighbour shares a triangle
     const uint32_t face_count = ListSize(g_faces, a);
     const uint16_t* faces = g_faces.data.data() + g_faces.lists[a].offset;
     for (uint32_t k = 0; k < kReboundProbes; ++k) {
