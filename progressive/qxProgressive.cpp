@@ -252,22 +252,29 @@ Change ChangeOf(uint32_t t, bool removed)
     change.before_normal = tri.normal;
     return change;
 }
-std::vector<Change> g_changes;
-uint32_t g_collapsed = kNone;        // u of the collapse that made g_changes
-uint32_t g_collapse_target = kNone;  // and its v
+std::vector<Change> g_changes;  // the storage of the last collapse's changes
 
-// Corner k of the changed triangle after the collapse; a removed one keeps its corners.
-uint32_t AfterCorner(const Change& change, uint32_t k)
-{
-    return !change.removed && change.before[k] == g_collapsed ? g_collapse_target : change.before[k];
-}
+// What one collapse did: u moved onto v, and, when they were kept (see CollapseVertex), the
+// changes it made to u's triangles.
+struct CollapseRecord {
+    uint32_t u;
+    uint32_t v;
+    const std::vector<Change>* changes;  // nullptr when not kept
 
-// Whether vertex x is a corner of the changed triangle after the collapse (never, once removed).
-bool HasAfter(const Change& change, uint32_t x)
-{
-    return !change.removed &&
-        (AfterCorner(change, 0) == x || AfterCorner(change, 1) == x || AfterCorner(change, 2) == x);
-}
+    // Corner k of the changed triangle after the collapse; a removed one keeps its corners.
+    uint32_t AfterCorner(const Change& change, uint32_t k) const
+    {
+        return !change.removed && change.before[k] == u ? v : change.before[k];
+    }
+
+    // Whether vertex x is a corner of the changed triangle after the collapse (never, once
+    // removed).
+    bool HasAfter(const Change& change, uint32_t x) const
+    {
+        return !change.removed &&
+            (AfterCorner(change, 0) == x || AfterCorner(change, 1) == x || AfterCorner(change, 2) == x);
+    }
+};
 
 const Vector3f& AfterNormal(const Change& change)
 {
@@ -301,7 +308,6 @@ bool PricedMany(uint32_t v)
 }
 // Per vertex: its pricing is put off (PutOffPricing), and its stored cost is a lower bound.
 std::vector<uint8_t> g_put_off;
-bool g_record_changes = false;          // the collapse under way keeps g_changes
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
     float cost;  // the vertex's stored cost, as g_cost holds it
@@ -1353,10 +1359,10 @@ struct GatheredVertex {
 };
 
 // The moves of a vertex with more triangles than the table, all with finite normals: over
-// its distinct normals, with what the last collapse changed (`after_collapse`), and priced
+// its distinct normals, with what the last collapse changed (`collapse`, when given), and priced
 // only where they could decide; starting from the kept bounds when its pricing was put off
 // (`from_bounds`). The gathered triangles and sides are the caller's.
-void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_bounds)
+void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse, bool from_bounds)
 {
     const uint32_t u = g.u;
     const uint16_t* neighbours = g.neighbours;
@@ -1376,7 +1382,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
     // move afresh is no dearer.
     NormalChanges normal_changes = {g_lost_normals.data(), 0, g_found_normals.data(), g_found_triangles.data(), 0};
     // The kept curvatures are this path's own: after a pricing by the table they are stale.
-    bool use_changes = after_collapse && PricedMany(u) && g_record_changes;
+    bool use_changes = collapse != nullptr && collapse->changes != nullptr && PricedMany(u);
     // A kept curvature may stand on the old normal of a triangle that another triangle still
     // has: such a witness hands over to that one (`stand_in`), so that every witness names a
     // triangle of u with the normal its curvature stands on.
@@ -1389,13 +1395,13 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
         std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
-        for (const Change& change : g_changes) {
+        for (const Change& change : *collapse->changes) {
             const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
-            const bool has = HasAfter(change, u);
+            const bool has = collapse->HasAfter(change, u);
             if (!had && !has)
                 continue;
             for (uint32_t k = 0; k < 6; ++k) {
-                const uint32_t corner = k < 3 ? change.before[k] : AfterCorner(change, k - 3);
+                const uint32_t corner = k < 3 ? change.before[k] : collapse->AfterCorner(change, k - 3);
                 if (corner == u || (k >= 3 && change.removed))
                     continue;
                 const uint32_t slot = neighbour_slot[corner];
@@ -1543,11 +1549,12 @@ void PriceManyFaceMoves(const GatheredVertex& g, bool after_collapse, bool from_
     choice.Store(u);
 }
 
-void ComputeVertexCollapse(uint32_t u, bool after_collapse)
+// The cheapest move of u, after `collapse` when given (a collapse next to u).
+void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
 {
     // A vertex whose pricing was put off, priced before another collapse, keeps a lower
     // bound of each move's curvature.
-    const bool from_bounds = g_put_off[u] && !after_collapse;
+    const bool from_bounds = g_put_off[u] && collapse == nullptr;
     g_put_off[u] = 0;
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
     if (neighbour_count == 0) {
@@ -1638,7 +1645,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
     if (finite && !table) {
         const GatheredVertex gathered = {u,          neighbours, neighbour_count, faces, face_count,
                                          side_count, side_pair,  side_start,      sides, crowded};
-        PriceManyFaceMoves(gathered, after_collapse, from_bounds);
+        PriceManyFaceMoves(gathered, collapse, from_bounds);
         return;
     }
     {
@@ -1707,7 +1714,7 @@ void ComputeVertexCollapse(uint32_t u, bool after_collapse)
 void ComputeAllCollapses(uint32_t vertex_count)
 {
     for (uint32_t v = 0; v < vertex_count; ++v)
-        ComputeVertexCollapse(v, false);
+        ComputeVertexCollapse(v, nullptr);
 }
 
 // ---- the removal order: an indexed heap on (stored cost, creation position) ----
@@ -1892,31 +1899,33 @@ bool SameValue(const Vector3f& a, const Vector3f& b)
 // to a's triangles must be that of a triangle of a it left alone, and the re-sided or added
 // moves must cost more than F. Those moves' kept curvatures become the floor's bound, which
 // holds for any move.
-bool KeepsResult(uint32_t a)
+bool KeepsResult(uint32_t a, const CollapseRecord& collapse)
 {
+    assert(collapse.changes != nullptr);
+    const std::vector<Change>& changes = *collapse.changes;
     const uint32_t face_count = ListSize(g_faces, a);
     if (face_count <= kTermTableSide)
         return false;
     const uint32_t first = ListAt(g_faces, a, 0);
-    for (const Change& change : g_changes)
+    for (const Change& change : changes)
         if (change.triangle == first)
             return false;
     const Vector3f& normal = triangles[first].normal;
     if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
         return false;
-    for (const Change& change : g_changes) {
+    for (const Change& change : changes) {
         const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
-        const bool has = HasAfter(change, a);
+        const bool has = collapse.HasAfter(change, a);
         if ((had && !SameValue(change.before_normal, normal)) || (has && !SameValue(AfterNormal(change), normal)))
             return false;
         if (!had && has)
             return false;  // a gained a triangle: a is the target
     }
-    for (const Change& change : g_changes) {
+    for (const Change& change : changes) {
         if (change.removed || !HasCorner(change.triangle, a))
             continue;
         for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t w = AfterCorner(change, k);
+            const uint32_t w = collapse.AfterCorner(change, k);
             if (w != a && !RoundsAbove(a, w, g_cost[a], false))
                 return false;
         }
@@ -1924,8 +1933,9 @@ bool KeepsResult(uint32_t a)
     // The moves whose sides changed keep only the floor's bound: a re-sided or added one, and
     // one that lost a removed triangle (fewer sides can only raise its curvature, so its cost
     // stays above F, but the kept value is no longer exact).
-    for (const Change& change : g_changes) {
-        const uint32_t corners[3] = {AfterCorner(change, 0), AfterCorner(change, 1), AfterCorner(change, 2)};
+    for (const Change& change : changes) {
+        const uint32_t corners[3] = {collapse.AfterCorner(change, 0), collapse.AfterCorner(change, 1),
+                                     collapse.AfterCorner(change, 2)};
         if (std::find(corners, corners + 3, a) == corners + 3)
             continue;
         for (uint32_t k = 0; k < 3; ++k) {
@@ -2032,16 +2042,16 @@ float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, fl
     return curvature;
 }
 
-// After the collapse of g_collapsed onto g_collapse_target: puts off pricing a, a neighbour of
-// the collapsed vertex, when its result can be bounded (see above). False when a must be
+// After `collapse`: puts off pricing a, a neighbour of the collapsed vertex, when its result
+// can be bounded (see above). False when a must be
 // priced now. Every triangle of a put-off vertex has a finite normal: it had when the vertex
 // was last priced (over its distinct normals, or by the table of a soup's vertex), and a
 // collapse that gives one of them another normal is checked here.
 uint32_t g_put_off_stamp = 0;  // marks in g_neighbour_slot, above every slot number
 
-bool PutOffPricing(uint32_t a)
+bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
 {
-    if (!g_record_changes || !(g_params.curvature_power > 0.0f))
+    if (collapse.changes == nullptr || !(g_params.curvature_power > 0.0f))
         return false;
     const uint8_t priced = g_priced_many[a];
     if (!(priced == kPricedMany || priced == kPricedSoup || g_put_off[a]) || !(g_cost[a] < kNoMoveCost))
@@ -2062,9 +2072,9 @@ bool PutOffPricing(uint32_t a)
     TriangleSet changed;
     uint16_t gained[kPutOffGained];
     uint32_t gained_count = 0;
-    for (const Change& change : g_changes) {
+    for (const Change& change : *collapse.changes) {
         const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
-        const bool has = HasAfter(change, a);
+        const bool has = collapse.HasAfter(change, a);
         if (!had && !has)
             continue;
         if (had) {
@@ -2080,7 +2090,7 @@ bool PutOffPricing(uint32_t a)
         }
         for (uint32_t k = 0; k < 3; ++k) {
             mark[change.before[k]] = touched;
-            mark[AfterCorner(change, k)] = touched;
+            mark[collapse.AfterCorner(change, k)] = touched;
         }
     }
     const uint32_t neighbour_count = ListSize(g_neighbours, a);
@@ -2180,51 +2190,48 @@ void CollapseVertex(uint32_t u, uint32_t v)
 
     // Both walks go backwards, since each step takes the current triangle out of u's faces;
     // their order decides the order of v's faces and of the neighbour lists.
-    // The change list serves only vertices priced by PriceManyFaceMoves; none can be among
-    // u's neighbours when none would have more than kTermTableSide triangles with all of u's.
+    // The changes serve the vertices priced by PriceManyFaceMoves and those whose pricing is
+    // put off; none can be among u's neighbours when none would have more than
+    // kTermTableSide triangles with all of u's.
+    bool keep_changes = false;
+    for (uint32_t i = 0; i < affected_count && !keep_changes; ++i)
+        keep_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
     g_changes.clear();  // keeps its storage
-    g_collapsed = u;
-    g_collapse_target = v;
-    g_record_changes = false;
-    for (uint32_t i = 0; i < affected_count && !g_record_changes; ++i)
-        g_record_changes = ListSize(g_faces, g_affected[i]) + ListSize(g_faces, u) > kTermTableSide;
     // One change per triangle of u; sized as the scratch above, rather than by doubling.
     const uint32_t u_faces = ListSize(g_faces, u);
-    if (g_record_changes && g_changes.capacity() < u_faces) {
+    if (keep_changes && g_changes.capacity() < u_faces) {
         std::vector<Change>().swap(g_changes);
         g_changes.reserve(u_faces + u_faces / 8);
     }
+    const CollapseRecord collapse = {u, v, keep_changes ? &g_changes : nullptr};
     Reserve(g_keeps_result, affected_count);
     for (uint32_t i = 0; i < affected_count; ++i)
-        g_keeps_result[i] = g_record_changes && MayKeepResult(u, v, g_affected[i]);
+        g_keeps_result[i] = keep_changes && MayKeepResult(u, v, g_affected[i]);
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
         if (HasCorner(t, v)) {
-            if (g_record_changes)
+            if (keep_changes)
                 g_changes.push_back(ChangeOf(t, true));
             RemoveTriangle(t, u, i);
         }
     }
     for (uint32_t i = ListSize(g_faces, u); i-- > 0;) {
         const uint32_t t = ListAt(g_faces, u, i);
-        if (!g_record_changes) {
-            ReplaceCorner(t, u, v);
-            continue;
-        }
-        g_changes.push_back(ChangeOf(t, false));
+        if (keep_changes)
+            g_changes.push_back(ChangeOf(t, false));
         ReplaceCorner(t, u, v);
     }
     assert(ListSize(g_faces, u) == 0);
     DetachVertex(u);
 
     for (uint32_t i = 0; i < affected_count; ++i) {
-        if (g_keeps_result[i] && KeepsResult(g_affected[i]))
+        if (g_keeps_result[i] && KeepsResult(g_affected[i], collapse))
             continue;
-        if (PutOffPricing(g_affected[i])) {
+        if (PutOffPricing(g_affected[i], collapse)) {
             HeapUpdate(g_affected[i]);
             continue;
         }
-        ComputeVertexCollapse(g_affected[i], true);
+        ComputeVertexCollapse(g_affected[i], &collapse);
         HeapUpdate(g_affected[i]);
     }
 }
@@ -2270,7 +2277,7 @@ void BuildCollapseOrder(uint32_t vertex_count, std::vector<int32_t>& vertex_perm
         while (g_put_off[g_heap[0].vertex]) {
             // A lower bound came to the top: the vertex's cost is needed now.
             const uint32_t put_off = g_heap[0].vertex;
-            ComputeVertexCollapse(put_off, false);
+            ComputeVertexCollapse(put_off, nullptr);
             HeapUpdate(put_off);
         }
         const uint32_t u = HeapPop();
