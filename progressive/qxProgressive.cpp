@@ -284,6 +284,8 @@ std::vector<Vector3f> g_lost_normals;   // per re-priced vertex: normals of tria
 std::vector<Vector3f> g_found_normals;  // and of triangles it gained
 std::vector<uint32_t> g_found_triangles;
 std::vector<double> g_move_cost;       // per neighbour slot: the move's cost
+std::vector<double> g_fixed_cost;      // per neighbour slot: a cost known before (PriceNonFiniteHub)
+std::vector<uint8_t> g_fixed;          // and whether it is
 std::vector<uint8_t> g_pending;        // per neighbour slot: not priced yet
 std::vector<double> g_later_least;     // per neighbour slot: least known cost after it
 std::vector<double> g_lower;           // per neighbour slot: a lower bound of its cost
@@ -821,10 +823,10 @@ float FaceTerm(uint32_t i, uint32_t j)
 // a NaN face term replaces the running minimum m, a NaN m is replaced by the next term, and
 // K likewise, so the result depends on the order of both loops (u's triangles, then the
 // sides, each in u's face order). Min and max over the terms would drop the NaN instead.
-float LiteralCurvature(uint32_t face_count, const uint16_t* sides, uint32_t side_count)
+float LiteralCurvature(uint32_t first_face, uint32_t face_count, const uint16_t* sides, uint32_t side_count)
 {
     float curvature = kCurvatureFloor;
-    for (uint32_t i = 0; i < face_count; ++i) {
+    for (uint32_t i = first_face; i < face_count; ++i) {
         float least = 1.0f;
         for (uint32_t s = 0; s < side_count; ++s) {
             const double term = FaceTermUnrounded(i, sides[s]);
@@ -1150,7 +1152,7 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     // maxima does not matter. A non-finite normal makes its terms NaN: the literal loop.
     float curvature = kCurvatureFloor;
     if (!finite) {
-        curvature = LiteralCurvature(face_count, sides, side_count);
+        curvature = LiteralCurvature(0, face_count, sides, side_count);
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
@@ -1254,7 +1256,7 @@ struct MoveChoice {
 // gained raises it to its own term at most, and one lost changes it only when its term was
 // the maximum: then, and without `changes`, it is priced afresh over the distinct normals.
 double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint16_t* sides,
-                    uint32_t side_count, uint32_t distinct, const NormalChanges* changes)
+                    uint32_t side_count, uint32_t distinct, const NormalChanges* changes, float floor)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
@@ -1278,7 +1280,7 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     } else {
         // The remembered triangle, if still u's, gives a term that the maximum reaches at
         // least: starting from it lets most normals be ruled out at their first side.
-        curvature = kCurvatureFloor;
+        curvature = floor;
         if (WitnessOf(terms) != kNone && HasCorner(WitnessOf(terms), u)) {
             const Vector3f& n = triangles[WitnessOf(terms)].normal;
             const float least = LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY);
@@ -1308,20 +1310,20 @@ double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
 }
 
 double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint16_t* sides,
-                 uint32_t side_count, uint32_t distinct, uint32_t slot, float& bound)
+                 uint32_t side_count, uint32_t distinct, uint32_t slot, float floor, float& bound)
 {
     if (std::isnan(terms.length))
         FillMoveTerms(u, v, terms);
-    bound = kCurvatureFloor;
+    bound = floor;
     if (!HasMonotoneCost(terms))
         return -INFINITY;
-    float curvature = kCurvatureFloor;
+    float curvature = floor;
     uint32_t best = kNone;
     const uint32_t witness = WitnessOf(terms);
     if (witness != kNone && HasCorner(witness, u)) {
         const Vector3f& n = triangles[witness].normal;
         curvature = std::max(curvature, LeastTerm({n.x, n.y, n.z}, sides, side_count, -INFINITY));
-        best = curvature > kCurvatureFloor ? witness : kNone;
+        best = curvature > floor ? witness : kNone;
     }
     // The distinct normals are u's own, read from the grouped copy.
     const uint32_t ids[2] = {(slot * 2654435761u) % distinct, (slot * 2654435761u + distinct / 2) % distinct};
@@ -1354,6 +1356,11 @@ struct GatheredVertex {
     const uint32_t* side_start;
     const uint16_t* sides;
     bool crowded;
+    // The least curvature: the floor, but 0 for the triangles after a non-finite one (see
+    // PriceNonFiniteHub), where the literal comparisons drop the floor.
+    float floor;
+    // Per neighbour slot, when given: the move's cost is already known (in g_fixed_cost).
+    const uint8_t* fixed;
 
     const uint16_t* SidesOf(uint32_t slot) const { return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot]; }
 };
@@ -1454,13 +1461,18 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     double* move_cost = g_move_cost.data();
     uint8_t* pending = g_pending.data();
     for (uint32_t i = 0; i < neighbour_count; ++i) {
+        if (g.fixed != nullptr && g.fixed[i]) {
+            move_cost[i] = g_fixed_cost[i];
+            pending[i] = 0;
+            continue;
+        }
         const bool incremental = use_changes && !changed_sides[i] && move_terms[i].curvature > 0.0f;
         pending[i] = bounded && !incremental;
         if (pending[i])
             continue;
         const uint16_t* its_sides = g.SidesOf(i);
         move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides, g.side_count[i],
-                                    distinct, incremental ? &normal_changes : nullptr);
+                                    distinct, incremental ? &normal_changes : nullptr, g.floor);
     }
     // The waiting move with the least lower bound is priced at once: its cost is usually
     // close to the vertex's cheapest, so that the scan can skip most of the others.
@@ -1484,7 +1496,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
                 lower[i] = BoundOf(u_border, u_locked, neighbours[i], terms, bounds[i]);
             } else {
                 lower[i] = CostBelow(u, neighbours[i], u_border, u_locked, terms, g.SidesOf(i), g.side_count[i],
-                                     distinct, i, bounds[i]);
+                                     distinct, i, g.floor, bounds[i]);
             }
             refined[i] = !from_bounds;
             if (first == kNone || lower[i] < lower[first])
@@ -1492,7 +1504,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
         }
         if (first != kNone) {
             move_cost[first] = ManyFaceCost(u, neighbours[first], u_border, u_locked, move_terms[first],
-                                            g.SidesOf(first), g.side_count[first], distinct, nullptr);
+                                            g.SidesOf(first), g.side_count[first], distinct, nullptr, g.floor);
             pending[first] = 0;
         }
     }
@@ -1514,8 +1526,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
             if (!refined[i] && !(lower[i] >= (double)choice.cost || lower[i] * (1.0 - 0x1p-23) > later_least[i])) {
                 // A kept bound that does not rule the move out: the probes may.
                 float probed = 0.0f;
-                const double below =
-                    CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct, i, probed);
+                const double below = CostBelow(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i],
+                                               distinct, i, g.floor, probed);
                 if (below > lower[i]) {
                     lower[i] = below;
                     bounds[i] = probed;
@@ -1528,8 +1540,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
                 skipped = true;
                 continue;
             }
-            move_cost[i] =
-                ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct, nullptr);
+            move_cost[i] = ManyFaceCost(u, n, u_border, u_locked, move_terms[i], its_sides, g.side_count[i], distinct,
+                                        nullptr, g.floor);
             pending[i] = 0;
         }
         choice.Offer(n, move_cost[i]);
@@ -1541,7 +1553,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
             if (pending[i]) {
                 const uint16_t* its_sides = g.SidesOf(i);
                 move_cost[i] = ManyFaceCost(u, neighbours[i], u_border, u_locked, move_terms[i], its_sides,
-                                            g.side_count[i], distinct, nullptr);
+                                            g.side_count[i], distinct, nullptr, g.floor);
             }
             choice.Offer(neighbours[i], move_cost[i]);
         }
@@ -1549,38 +1561,25 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     choice.Store(u);
 }
 
-// The cheapest move of u, after `collapse` when given (a collapse next to u).
-void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
-{
-    // A vertex whose pricing was put off, priced before another collapse, keeps a lower
-    // bound of each move's curvature.
-    const bool from_bounds = g_put_off[u] && collapse == nullptr;
-    g_put_off[u] = 0;
-    const uint32_t neighbour_count = ListSize(g_neighbours, u);
-    if (neighbour_count == 0) {
-        g_target[u] = kNone;
-        g_cost[u] = kLonelyCost;
-        return;
-    }
+// What GatherFaces found.
+struct GatherResult {
+    bool finite;   // every normal is finite
+    bool crowded;  // some edge has more than two of the triangles (sides grouped in g_sides)
+};
 
-    // Gather u's triangles and group them by the neighbours they are sides for (every other
-    // corner of a triangle of u is a neighbour of u), keeping u's face order in each group.
+// Gathers `face_count` of u's triangles from `faces` (their normals widened, by position) and
+// groups them by the neighbours they are sides for (every other corner of a triangle of u is
+// a neighbour of u), keeping their order in each group. The scratch holds `face_count`.
+GatherResult GatherFaces(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count, const uint16_t* faces,
+                         uint32_t face_count, bool note_slots)
+{
     // Plain pointers: through the vectors, every store to one of these integer arrays would
     // make the compiler reload every vector's start and every list's offset.
-    const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
-    const uint16_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
     uint32_t* neighbour_slot = g_neighbour_slot.data();
     uint32_t* side_count = g_side_count.data();
     uint16_t* side_pair = g_side_pair.data();
     uint32_t* side_start = g_side_start.data();
     uint32_t* side_end = g_side_end.data();
-    const uint32_t face_count = ListSize(g_faces, u);
-    if (face_count > g_face_normal.size() || 2 * (size_t)face_count > g_sides.size() ||
-        face_count > g_face_slots.size()) {
-        Reserve(g_face_normal, face_count);
-        Reserve(g_sides, 2 * (size_t)face_count);
-        Reserve(g_face_slots, face_count);
-    }
     uint16_t* sides = g_sides.data();
     WideNormal* face_normal = g_face_normal.data();
     const Triangle* all_triangles = triangles.data();
@@ -1597,7 +1596,6 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
     // again. (16-bit slots: a store of another type does not make the compiler reload the
     // counts it just wrote.)
     SlotPair* face_slots = g_face_slots.data();
-    const bool note_slots = face_count > kTermTableSide;
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
         uint32_t noted = 0;
@@ -1639,12 +1637,136 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
             }
         }
     }
+    return {finite, crowded};
+}
+
+// A vertex with more triangles than the table and a non-finite normal. Its terms against
+// that normal are NaN, and the literal comparisons then keep what follows: a triangle whose
+// terms are all NaN makes the running maximum NaN, and the next triangle's value replaces
+// it. So the curvature is what the literal loop gives from the vertex's last such triangle
+// on (`last`): NaN when that is the last triangle, else the largest over the triangles after
+// it, which are all finite, with no floor. Moves with a side up to `last` are priced
+// literally over those triangles (a NaN side likewise drops what came before it); the others,
+// whose sides are all after it, over the distinct normals of the triangles after it, as any
+// vertex with many triangles. Nothing is kept for the next pricing.
+void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count, const uint16_t* faces,
+                       uint32_t face_count, bool crowded)
+{
+    const WideNormal* face_normal = g_face_normal.data();
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < face_count; ++i)
+        if (!std::isfinite(face_normal[i].x + face_normal[i].y + face_normal[i].z))
+            last = i;
+    Reserve(g_fixed_cost, neighbour_count);
+    Reserve(g_fixed, neighbour_count);
+    uint8_t* fixed = g_fixed.data();
+    const bool all_fixed = last + 1 == face_count;
+    std::fill_n(fixed, neighbour_count, (uint8_t)all_fixed);
+    const uint32_t* neighbour_slot = g_neighbour_slot.data();
+    for (uint32_t f = 0; f <= last && !all_fixed; ++f)
+        for (const uint32_t corner : triangles[faces[f]].corners)
+            if (corner != u)
+                fixed[neighbour_slot[corner]] = 1;
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+    const bool u_border = g_border[u] != 0;
+    const bool u_locked = g_locked[u] != 0;
+    const uint32_t* side_count = g_side_count.data();
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        if (!fixed[i])
+            continue;
+        MoveTerms& terms = move_terms[i];
+        if (std::isnan(terms.length))
+            FillMoveTerms(u, neighbours[i], terms);
+        const uint16_t* its_sides = crowded ? &g_sides[g_side_start[i]] : &g_side_pair[2 * i];
+        const float curvature = LiteralCurvature(last, face_count, its_sides, side_count[i]);
+        g_fixed_cost[i] = MoveCost(u_border, u_locked, neighbours[i], terms, curvature);
+    }
+    g_priced_many[u] = kPricedByTable;
+    if (all_fixed) {
+        MoveChoice choice(neighbours[0]);
+        for (uint32_t i = 0; i < neighbour_count; ++i)
+            choice.Offer(neighbours[i], g_fixed_cost[i]);
+        choice.Store(u);
+        return;
+    }
+    // A remembered triangle up to `last` counts for nothing here; one after it still gives
+    // the bounds a term that the maximum reaches. (Those up to `last` are few as a rule: a
+    // vertex's later triangles come after its first ones.)
+    constexpr uint32_t kFewBefore = 64;
+    uint64_t before_mask = 0;  // a bit per triangle number mod 64
+    for (uint32_t f = 0; f <= last && last < kFewBefore; ++f)
+        before_mask |= 1ull << (faces[f] & 63);
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t witness = move_terms[i].witness;
+        if (last >= kFewBefore ||
+            ((before_mask >> (witness & 63) & 1) != 0 &&
+             std::find(faces, faces + last + 1, witness) != faces + last + 1))
+            SetWitness(move_terms[i], kNone);
+    }
+    const uint16_t* after = faces + last + 1;
+    const uint32_t after_count = face_count - last - 1;
+    const GatherResult gathered_after = GatherFaces(u, neighbours, neighbour_count, after, after_count, true);
+    assert(gathered_after.finite);
+    const GatheredVertex gathered = {u,
+                                     neighbours,
+                                     neighbour_count,
+                                     after,
+                                     after_count,
+                                     g_side_count.data(),
+                                     g_side_pair.data(),
+                                     g_side_start.data(),
+                                     g_sides.data(),
+                                     gathered_after.crowded,
+                                     0.0f,
+                                     fixed};
+    PriceManyFaceMoves(gathered, nullptr, false);
+    g_priced_many[u] = kPricedByTable;
+}
+
+// The cheapest move of u, after `collapse` when given (a collapse next to u).
+void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
+{
+    // A vertex whose pricing was put off, priced before another collapse, keeps a lower
+    // bound of each move's curvature.
+    const bool from_bounds = g_put_off[u] && collapse == nullptr;
+    g_put_off[u] = 0;
+    const uint32_t neighbour_count = ListSize(g_neighbours, u);
+    if (neighbour_count == 0) {
+        g_target[u] = kNone;
+        g_cost[u] = kLonelyCost;
+        return;
+    }
+
+    // Plain pointers: through the vectors, every store to one of these integer arrays would
+    // make the compiler reload every vector's start and every list's offset.
+    const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[u].offset;
+    const uint32_t* side_count = g_side_count.data();
+    const uint16_t* side_pair = g_side_pair.data();
+    const uint32_t* side_start = g_side_start.data();
+    const uint16_t* sides = g_sides.data();
+    const uint32_t face_count = ListSize(g_faces, u);
+    if (face_count > g_face_normal.size() || 2 * (size_t)face_count > g_sides.size() ||
+        face_count > g_face_slots.size()) {
+        Reserve(g_face_normal, face_count);
+        Reserve(g_sides, 2 * (size_t)face_count);
+        Reserve(g_face_slots, face_count);
+        sides = g_sides.data();
+    }
+    const GatherResult gathered_faces =
+        GatherFaces(u, neighbours, neighbour_count, faces, face_count, face_count > kTermTableSide);
+    const bool finite = gathered_faces.finite;
+    const bool crowded = gathered_faces.crowded;
     // Dot products are symmetric to the bit (the same products, summed in the same order),
     // so row j of the table serves as column j.
     const bool table = finite && face_count <= kTermTableSide;
+    if (!finite && face_count > kTermTableSide) {
+        PriceNonFiniteHub(u, neighbours, neighbour_count, faces, face_count, crowded);
+        return;
+    }
     if (finite && !table) {
-        const GatheredVertex gathered = {u,          neighbours, neighbour_count, faces, face_count,
-                                         side_count, side_pair,  side_start,      sides, crowded};
+        const GatheredVertex gathered = {u,         neighbours, neighbour_count, faces,   face_count,      side_count,
+                                         side_pair, side_start, sides,           crowded, kCurvatureFloor, nullptr};
         PriceManyFaceMoves(gathered, collapse, from_bounds);
         return;
     }
@@ -2252,6 +2374,8 @@ void ReleaseLoopScratch()
     ReleaseIfLarge(g_found_normals);
     ReleaseIfLarge(g_found_triangles);
     ReleaseIfLarge(g_move_cost);
+    ReleaseIfLarge(g_fixed_cost);
+    ReleaseIfLarge(g_fixed);
     ReleaseIfLarge(g_pending);
     ReleaseIfLarge(g_later_least);
     ReleaseIfLarge(g_lower);

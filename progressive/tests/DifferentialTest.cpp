@@ -177,10 +177,14 @@ TestMesh NonFinite(Random& r)
 }
 
 // The same on vertices with more triangles than the library keeps face terms for in a table
-// (a dense soup, a wide fan), where the curvature computes each term as it goes.
+// (a dense soup, a wide fan, a cone's tip), where a non-finite normal drops what came
+// before it.
 TestMesh NonFiniteHubs(Random& r)
 {
-    TestMesh mesh = r.Below(2) ? Soup(10 + r.Below(6), 200 + r.Below(100), Pairs(r), r.Next()) : Fan(50 + r.Below(40));
+    const uint32_t kind = r.Below(3);
+    TestMesh mesh = kind == 0 ? Soup(10 + r.Below(6), 200 + r.Below(100), Pairs(r), r.Next())
+        : kind == 1           ? Fan(50 + r.Below(40))
+                              : Hub(50 + r.Below(60), r.Between(0.05f, 2.0f), r.Below(2) == 1, 0);
     SpoilValues(mesh, r);
     return mesh;
 }
