@@ -1570,8 +1570,8 @@ struct GatherResult {
 // Gathers `face_count` of u's triangles from `faces` (their normals widened, by position) and
 // groups them by the neighbours they are sides for (every other corner of a triangle of u is
 // a neighbour of u), keeping their order in each group. The scratch holds `face_count`.
-GatherResult GatherFaces(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count, const uint16_t* faces,
-                         uint32_t face_count, bool note_slots)
+[[gnu::always_inline]] inline GatherResult GatherFaces(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count,
+                                                       const uint16_t* faces, uint32_t face_count, bool note_slots)
 {
     // Plain pointers: through the vectors, every store to one of these integer arrays would
     // make the compiler reload every vector's start and every list's offset.
