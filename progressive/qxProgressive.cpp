@@ -34,7 +34,9 @@
 // its cheapest one (PriceManyFaceMoves); after a collapse that left its normal values as
 // they were and touched none of the moves near its cheapest, it is not priced at all
 // (KeepsResult). Otherwise it is not priced after a collapse at all while a lower bound of
-// its cost, kept in the heap, stays above the next vertex to remove (PutOffPricing).
+// its cost, kept in the heap, stays above the next vertex to remove (PutOffPricing). One
+// with a non-finite normal is priced from its last non-finite triangle on, where the literal
+// comparisons start afresh (PriceNonFiniteHub).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
