@@ -386,6 +386,14 @@ Vector3f Normalize(const Vector3f& a)
     return {(float)(a.x * scale), (float)(a.y * scale), (float)(a.z * scale)};
 }
 
+// Whether a triangle's normal (or its widened copy) is finite. A finite one is unit or zero,
+// and a non-finite one has a NaN component (Normalize turns an infinite one into NaN), so
+// the sum of the components is finite exactly when they all are.
+template <typename Normal> bool IsFiniteNormal(const Normal& n)
+{
+    return std::isfinite(n.x + n.y + n.z);
+}
+
 // ---- list pools ----
 
 void ResizePool(ListPool& pool, size_t room)
@@ -1044,6 +1052,32 @@ float LeastTerm(const WideNormal& a, const uint16_t* sides, uint32_t side_count,
     return least;
 }
 
+// A few triangles, in the order added, that answer "not among them" mostly from one bit per
+// triangle number mod 64, without a search.
+template <uint32_t Capacity> struct TriangleSet {
+    uint16_t items[Capacity];
+    uint32_t count = 0;
+    uint64_t mask = 0;
+
+    bool Full() const { return count == Capacity; }
+    void Add(uint32_t t)
+    {
+        assert(!Full() && t < 0x10000);
+        items[count++] = (uint16_t)t;
+        mask |= 1ull << (t & 63);
+    }
+    bool MayHave(uint32_t t) const { return (mask >> (t & 63) & 1) != 0; }
+    // The place of t among them, or kNone.
+    uint32_t IndexOf(uint32_t t) const
+    {
+        if (!MayHave(t))
+            return kNone;
+        const uint16_t* at = std::find(items, items + count, t);
+        return at == items + count ? kNone : (uint32_t)(at - items);
+    }
+    bool Has(uint32_t t) const { return IndexOf(t) != kNone; }
+};
+
 // The normals a collapse took from and gave to the triangles of a vertex it re-prices.
 struct NormalChanges {
     const Vector3f* lost;
@@ -1396,10 +1430,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     // has: such a witness hands over to that one (`stand_in`), so that every witness names a
     // triangle of u with the normal its curvature stands on.
     constexpr uint32_t kStandIns = 64;
-    uint16_t stand_in_from[kStandIns];
+    TriangleSet<kStandIns> stand_in_from;
     uint16_t stand_in[kStandIns];
-    uint32_t stand_in_count = 0;
-    uint64_t stand_in_mask = 0;  // a bit per triangle number mod 64
     bool loose_witness = false;
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
@@ -1424,10 +1456,9 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
             if (had && same == kNone) {
                 const Vector3f& n = change.before_normal;
                 g_lost_normals[normal_changes.lost_count++] = n;
-            } else if (had && stand_in_count < kStandIns) {
-                stand_in_from[stand_in_count] = (uint16_t)change.triangle;
-                stand_in[stand_in_count++] = (uint16_t)same;
-                stand_in_mask |= 1ull << (change.triangle & 63);
+            } else if (had && !stand_in_from.Full()) {
+                stand_in[stand_in_from.count] = (uint16_t)same;
+                stand_in_from.Add(change.triangle);
             } else if (had) {
                 loose_witness = true;
             }
@@ -1442,14 +1473,11 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
     g_priced_many[u] = use_changes && loose_witness ? kPricedManyNow : kPricedMany;
-    if (use_changes && stand_in_count != 0) {
+    if (use_changes && stand_in_from.count != 0) {
         for (uint32_t i = 0; i < neighbour_count; ++i) {
-            const uint32_t witness = move_terms[i].witness;
-            if ((stand_in_mask >> (witness & 63) & 1) == 0)
-                continue;
-            const uint16_t* from = std::find(stand_in_from, stand_in_from + stand_in_count, witness);
-            if (from != stand_in_from + stand_in_count)
-                move_terms[i].witness = stand_in[from - stand_in_from];
+            const uint32_t k = stand_in_from.IndexOf(move_terms[i].witness);
+            if (k != kNone)
+                move_terms[i].witness = stand_in[k];
         }
     }
 
@@ -1617,9 +1645,8 @@ struct GatherResult {
         if (note_slots)
             face_slots[i] = {(uint16_t)(noted >> 16), (uint16_t)noted};
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
-        // Finite components (at most 1 in size) give finite dot products and face terms. A
-        // normal is unit or zero when finite, so its sum is finite exactly when they all are.
-        finite &= std::isfinite(tri.normal.x + tri.normal.y + tri.normal.z);
+        // Finite components (at most 1 in size) give finite dot products and face terms.
+        finite &= IsFiniteNormal(tri.normal);
     }
     const bool crowded = most_sides > 2;
     if (crowded) {
@@ -1657,7 +1684,7 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
     const WideNormal* face_normal = g_face_normal.data();
     uint32_t last = 0;
     for (uint32_t i = 0; i < face_count; ++i)
-        if (!std::isfinite(face_normal[i].x + face_normal[i].y + face_normal[i].z))
+        if (!IsFiniteNormal(face_normal[i]))
             last = i;
     Reserve(g_fixed_cost, neighbour_count);
     Reserve(g_fixed, neighbour_count);
@@ -1695,16 +1722,13 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
     // the bounds a term that the maximum reaches. (Those up to `last` are few as a rule: a
     // vertex's later triangles come after its first ones.)
     constexpr uint32_t kFewBefore = 64;
-    uint64_t before_mask = 0;  // a bit per triangle number mod 64
-    for (uint32_t f = 0; f <= last && last < kFewBefore; ++f)
-        before_mask |= 1ull << (faces[f] & 63);
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t witness = move_terms[i].witness;
-        if (last >= kFewBefore ||
-            ((before_mask >> (witness & 63) & 1) != 0 &&
-             std::find(faces, faces + last + 1, witness) != faces + last + 1))
+    TriangleSet<kFewBefore> before;
+    const bool few_before = last < kFewBefore;
+    for (uint32_t f = 0; f <= last && few_before; ++f)
+        before.Add(faces[f]);
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        if (!few_before || before.Has(move_terms[i].witness))
             SetWitness(move_terms[i], kNone);
-    }
     const uint16_t* after = faces + last + 1;
     const uint32_t after_count = face_count - last - 1;
     const GatherResult gathered_after = GatherFaces(u, neighbours, neighbour_count, after, after_count, true);
@@ -1937,6 +1961,28 @@ void HeapUpdate(uint32_t v)
 // rounded, before the collapse and after it, F and the target stay as they were, and the
 // vertex need not be priced again: a flat fan's centre after the collapse of a rim vertex.
 
+// The normals of the sides of a's move onto x (triangles with both corners), read off the
+// shorter face list, into the pricing scratch, between pricings; how many. (The scratch holds
+// as many as the largest vertex priced so far had triangles, and the callers ask of vertices
+// that have gained none since they were priced.)
+uint32_t GatherSideNormals(uint32_t a, uint32_t x)
+{
+    const uint32_t owner = ListSize(g_faces, x) < ListSize(g_faces, a) ? x : a;
+    const uint32_t other = owner == a ? x : a;
+    const uint32_t count = ListSize(g_faces, owner);
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[owner].offset;
+    WideNormal* normals = g_face_normal.data();
+    uint32_t side_count = 0;
+    for (uint32_t f = 0; f < count; ++f) {
+        const Triangle& tri = triangles[faces[f]];
+        if (tri.corners[0] == other || tri.corners[1] == other || tri.corners[2] == other) {  // listed: not removed
+            assert(side_count < g_face_normal.size());
+            normals[side_count++] = {tri.normal.x, tri.normal.y, tri.normal.z};
+        }
+    }
+    return side_count;
+}
+
 // A lower bound of the curvature of a's move onto w, from that move's sides alone (each side
 // is a triangle of a, so its least term against the sides is one the maximum reaches), read
 // off w's face list when it is short; the floor otherwise.
@@ -1944,27 +1990,18 @@ constexpr uint32_t kShortFaceList = 64;
 
 float SideCurvatureBound(uint32_t a, uint32_t w)
 {
-    const uint32_t count = ListSize(g_faces, w);
-    if (count > kShortFaceList)
+    if (ListSize(g_faces, w) > kShortFaceList)
         return kCurvatureFloor;
-    WideNormal sides[kShortFaceList];
-    uint32_t side_count = 0;
-    for (uint32_t f = 0; f < count; ++f) {
-        const uint32_t t = ListAt(g_faces, w, f);
-        if (!HasCorner(t, a))
-            continue;
-        const Vector3f& n = triangles[t].normal;
-        if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+    const uint32_t side_count = GatherSideNormals(a, w);
+    const WideNormal* sides = g_face_normal.data();
+    for (uint32_t s = 0; s < side_count; ++s)
+        if (!IsFiniteNormal(sides[s]))
             return kCurvatureFloor;
-        sides[side_count++] = {n.x, n.y, n.z};
-    }
     float curvature = kCurvatureFloor;
     for (uint32_t i = 0; i < side_count; ++i) {
         float least = 1.0f;
         for (uint32_t s = 0; s < side_count; ++s) {
-            const WideNormal& x = sides[i];
-            const WideNormal& y = sides[s];
-            const float term = NormalTerm(x, y);
+            const float term = NormalTerm(sides[i], sides[s]);
             least = term < least ? term : least;
         }
         curvature = curvature < least ? least : curvature;
@@ -2035,7 +2072,7 @@ bool KeepsResult(uint32_t a, const CollapseRecord& collapse)
         if (change.triangle == first)
             return false;
     const Vector3f& normal = triangles[first].normal;
-    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+    if (!IsFiniteNormal(normal))
         return false;
     for (const Change& change : changes) {
         const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
@@ -2092,43 +2129,6 @@ constexpr uint32_t kPutOffChanges = 256;  // changed triangles of the vertex, at
 constexpr uint32_t kPutOffGained = 256;   // triangles it has after the collapse that it changed or gained, at most
 constexpr uint32_t kPutOffMoves = 256;    // moves bounded again, at most
 
-// A set of triangles that answers "not in it" mostly from one bit per residue mod 64.
-struct TriangleSet {
-    uint32_t items[kPutOffChanges];
-    uint32_t count = 0;
-    uint64_t mask = 0;
-
-    void Add(uint32_t t)
-    {
-        assert(count < kPutOffChanges);
-        items[count++] = t;
-        mask |= 1ull << (t & 63);
-    }
-    bool MayHave(uint32_t t) const { return (mask >> (t & 63) & 1) != 0; }
-    bool Has(uint32_t t) const { return MayHave(t) && std::find(items, items + count, t) != items + count; }
-};
-
-// The normals of the sides of a's move onto x (triangles with both corners), read off the
-// shorter face list, into the pricing scratch (which holds a's list, see PutOffPricing);
-// how many.
-uint32_t GatherSideNormals(uint32_t a, uint32_t x)
-{
-    const uint32_t owner = ListSize(g_faces, x) < ListSize(g_faces, a) ? x : a;
-    const uint32_t other = owner == a ? x : a;
-    const uint32_t count = ListSize(g_faces, owner);
-    const uint16_t* faces = g_faces.data.data() + g_faces.lists[owner].offset;
-    WideNormal* normals = g_face_normal.data();
-    uint32_t side_count = 0;
-    for (uint32_t f = 0; f < count; ++f) {
-        const Triangle& tri = triangles[faces[f]];
-        if (tri.corners[0] == other || tri.corners[1] == other || tri.corners[2] == other) {  // listed: not removed
-            assert(side_count < g_face_normal.size());
-            normals[side_count++] = {tri.normal.x, tri.normal.y, tri.normal.z};
-        }
-    }
-    return side_count;
-}
-
 // The least term of a normal against the first `side_count` normals of the pricing
 // scratch, or any term once below `bound`.
 float LeastTermOfGathered(const WideNormal& n, uint32_t side_count, float bound)
@@ -2167,10 +2167,10 @@ float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, fl
 }
 
 // After `collapse`: puts off pricing a, a neighbour of the collapsed vertex, when its result
-// can be bounded (see above). False when a must be
-// priced now. Every triangle of a put-off vertex has a finite normal: it had when the vertex
-// was last priced (over its distinct normals, or by the table of a soup's vertex), and a
-// collapse that gives one of them another normal is checked here.
+// can be bounded (see above). False when a must be priced now. Every triangle of a put-off
+// vertex has a finite normal: it had when the vertex was last priced (over its distinct
+// normals, or by the table of a soup's vertex), and a collapse that gives one of them
+// another normal is checked here.
 uint32_t g_put_off_stamp = 0;  // marks in g_neighbour_slot, above every slot number
 
 bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
@@ -2193,7 +2193,7 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     // those it has after the collapse, new sides of the moves onto their other corners; and
     // the corners of every triangle of a that it touched: the moves onto those have other
     // sides now.
-    TriangleSet changed;
+    TriangleSet<kPutOffChanges> changed;
     uint16_t gained[kPutOffGained];
     uint32_t gained_count = 0;
     for (const Change& change : *collapse.changes) {
@@ -2202,13 +2202,12 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
         if (!had && !has)
             continue;
         if (had) {
-            if (changed.count == kPutOffChanges)
+            if (changed.Full())
                 return false;
             changed.Add(change.triangle);
         }
         if (has) {
-            const Vector3f& n = AfterNormal(change);
-            if (gained_count == kPutOffGained || !(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)))
+            if (gained_count == kPutOffGained || !IsFiniteNormal(AfterNormal(change)))
                 return false;
             gained[gained_count++] = change.triangle;
         }

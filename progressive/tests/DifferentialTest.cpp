@@ -207,8 +207,9 @@ TestMesh DenseSoup(Random& r)
     return Soup(vertices, triangles, pairs, r.Next());
 }
 
-// Between the two: a few dozen triangles per vertex, sided mostly by one triangle per edge,
-// so that the vertices are priced by the table and keep what they priced.
+// Between a triangle soup and a dense one: a few dozen triangles per vertex, sided mostly by
+// one triangle per edge, so that the vertices are priced by the table and keep what they
+// priced.
 TestMesh MediumSoup(Random& r)
 {
     const uint32_t vertices = 60 + r.Below(40);
