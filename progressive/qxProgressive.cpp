@@ -312,6 +312,9 @@ bool PricedMany(uint32_t v)
 }
 // Per vertex: its pricing is put off (PutOffPricing), and its stored cost is a lower bound.
 std::vector<uint8_t> g_put_off;
+// Per vertex last priced by PriceNonFiniteHub: its last triangle with a non-finite normal,
+// from which its kept curvatures count (kNoWitness for every other vertex).
+std::vector<uint16_t> g_nonfinite_from;
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
     float cost;  // the vertex's stored cost, as g_cost holds it
@@ -833,9 +836,13 @@ float FaceTerm(uint32_t i, uint32_t j)
 // a NaN face term replaces the running minimum m, a NaN m is replaced by the next term, and
 // K likewise, so the result depends on the order of both loops (u's triangles, then the
 // sides, each in u's face order). Min and max over the terms would drop the NaN instead.
-float LiteralCurvature(uint32_t first_face, uint32_t face_count, const uint16_t* sides, uint32_t side_count)
+// `at`, when given, receives the position of a triangle whose running minimum is the result,
+// or kNone (the floor, or NaN).
+float LiteralCurvature(uint32_t first_face, uint32_t face_count, const uint16_t* sides, uint32_t side_count,
+                       uint32_t* at = nullptr)
 {
     float curvature = kCurvatureFloor;
+    uint32_t decided = kNone;
     for (uint32_t i = first_face; i < face_count; ++i) {
         float least = 1.0f;
         for (uint32_t s = 0; s < side_count; ++s) {
@@ -843,11 +850,30 @@ float LiteralCurvature(uint32_t first_face, uint32_t face_count, const uint16_t*
             if (!((double)least < term))
                 least = (float)term;
         }
-        if (!(curvature > least))
+        if (!(curvature > least)) {
             curvature = least;
+            decided = i;
+        }
     }
+    if (at != nullptr)
+        *at = std::isnan(curvature) ? kNone : decided;
     return curvature;
 }
+
+// The distinct normals of a vertex with very many of them, in blocks of kNormalBlock by
+// distinct number, each with the box of its normals' components: a move's curvature need not
+// look into a block whose terms cannot top the running maximum. A cone's tip or a pole
+// meets its triangles, and so its normals, in order around it, so that a block is a narrow
+// arc and a move's curvature reads a few blocks of thousands. (A soup's normals come in no
+// order: its boxes hold most directions, and their test costs a few percent.)
+constexpr uint32_t kNormalBlock = 32;
+constexpr uint32_t kBoxedNormals = 256;  // distinct normals, at least, for the boxes to pay
+struct NormalBox {
+    double low[3], high[3];
+};
+std::vector<NormalBox> g_normal_boxes;  // per block of distinct numbers, after GroupNormals
+std::vector<float> g_block_upper;       // per block, while one move is priced
+bool g_boxed = false;                   // the boxes are those of the last grouping
 
 // The scratch of pricing a vertex with more triangles than the table, sized to the most
 // triangles and neighbours such a vertex has had in any conversion (see Reserve).
@@ -862,6 +888,8 @@ void ReserveManyFaceScratch(uint32_t face_count, uint32_t neighbour_count)
     Reserve(g_distinct_face, face_count);
     Reserve(g_normal_stamp, face_count);
     Reserve(g_side_ids, face_count);
+    Reserve(g_normal_boxes, face_count / kNormalBlock + 1);
+    Reserve(g_block_upper, face_count / kNormalBlock + 1);
     // The lost and found normals are used only while fewer than a quarter of the triangles.
     Reserve(g_lost_normals, face_count / 4 + 1);
     Reserve(g_found_normals, face_count / 4 + 1);
@@ -934,6 +962,94 @@ uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
     return distinct;
 }
 
+// Fills the boxes of the last grouping, when it has enough distinct normals.
+void BoxNormals(uint32_t distinct)
+{
+    g_boxed = distinct >= kBoxedNormals;
+    for (uint32_t block = 0; g_boxed && block * kNormalBlock < distinct; ++block) {
+        NormalBox& box = g_normal_boxes[block];
+        const uint32_t end = std::min(distinct, (block + 1) * kNormalBlock);
+        const WideNormal& first = g_face_normal[g_distinct_at[block * kNormalBlock]];
+        box = {{first.x, first.y, first.z}, {first.x, first.y, first.z}};
+        for (uint32_t i = block * kNormalBlock + 1; i < end; ++i) {
+            const WideNormal& n = g_face_normal[g_distinct_at[i]];
+            const double c[3] = {n.x, n.y, n.z};
+            for (uint32_t k = 0; k < 3; ++k) {
+                box.low[k] = std::min(box.low[k], c[k]);
+                box.high[k] = std::max(box.high[k], c[k]);
+            }
+        }
+    }
+}
+
+// An upper bound of the face term of any normal in the box against b, rounded to float as the
+// curvature keeps it: the dot product is at least the box's least, and the margin covers the
+// rounding of the dot product and of the term (half a float's last bit).
+double BoxTermBound(const NormalBox& box, const WideNormal& b)
+{
+    const double c[3] = {b.x, b.y, b.z};
+    double least_dot = 0.0;
+    for (uint32_t k = 0; k < 3; ++k)
+        least_dot += c[k] >= 0.0 ? c[k] * box.low[k] : c[k] * box.high[k];
+    const double term = ((double)kFaceTermBias - least_dot) * (double)kHalf;
+    return term * (1.0 + 1e-6) + 1e-12;
+}
+
+// Raises `curvature` over the distinct normals [begin, end) against a move's side normals
+// `ids`, keeping in `first` the side tried first and in `best` the normal that last raised it.
+// A normal whose terms fall to the running maximum cannot raise it, so its remaining sides
+// are skipped; the side that ruled the last normal out is tried first, since neighbouring
+// normals tend to be ruled out by the same side. Each distinct normal is read where its
+// first triangle was gathered.
+[[gnu::always_inline]] inline void RaiseOverNormals(uint32_t begin, uint32_t end, const uint16_t* ids,
+                                                    uint32_t id_count, float& curvature, uint32_t& first,
+                                                    uint32_t& best)
+{
+    const WideNormal* normals = g_face_normal.data();
+    const uint16_t* at = g_distinct_at.data();
+    if (id_count <= 2) {
+        // The edge of one or two triangles (or twins): the loop below with its sides held.
+        const WideNormal held[2] = {normals[at[ids[0]]], normals[at[ids[id_count - 1]]]};
+        const bool two = id_count == 2;
+        for (uint32_t i = begin; i < end; ++i) {
+            const WideNormal& a = normals[at[i]];
+            const float term = NormalTerm(a, held[first]);
+            float least = term < 1.0f ? term : 1.0f;
+            if (two && curvature < least) {
+                const float other = NormalTerm(a, held[1 - first]);
+                if (other < least) {
+                    least = other;
+                    if (!(curvature < least))
+                        first = 1 - first;
+                }
+            }
+            if (curvature < least) {
+                curvature = least;
+                best = i;
+            }
+        }
+        return;
+    }
+    for (uint32_t i = begin; i < end; ++i) {
+        const WideNormal& a = normals[at[i]];
+        float least = 1.0f;
+        for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
+            const uint32_t k = step == 0 ? first : step == first ? 0 : step;
+            const WideNormal& b = normals[at[ids[k]]];
+            const float term = NormalTerm(a, b);
+            if (term < least) {
+                least = term;
+                if (!(curvature < least))
+                    first = k;
+            }
+        }
+        if (curvature < least) {
+            curvature = least;
+            best = i;
+        }
+    }
+}
+
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
 float DistinctCurvature(uint32_t distinct, const uint16_t* sides, uint32_t side_count, float start, MoveTerms& terms)
@@ -951,60 +1067,35 @@ float DistinctCurvature(uint32_t distinct, const uint16_t* sides, uint32_t side_
             ids[id_count++] = (uint16_t)id;
         }
     }
-    // A normal whose terms fall to the running maximum cannot raise it, so its remaining
-    // sides are skipped; the side that ruled the last normal out is tried first, since
-    // neighbouring normals tend to be ruled out by the same side.
-    // Each distinct normal is read where its first triangle was gathered.
-    const WideNormal* normals = g_face_normal.data();
-    const uint16_t* at = g_distinct_at.data();
-    float curvature = start;  // the floor, or a term of one of u's triangles
     assert(id_count >= 1);    // a neighbour shares a triangle
-    if (id_count <= 2) {
-        // The edge of one or two triangles (or twins): the loop below with its sides held.
-        const WideNormal held[2] = {normals[at[ids[0]]], normals[at[ids[id_count - 1]]]};
-        const bool two = id_count == 2;
-        uint32_t first = 0;
-        uint32_t best = kNone;
-        for (uint32_t i = 0; i < distinct; ++i) {
-            const WideNormal& a = normals[at[i]];
-            const float term = NormalTerm(a, held[first]);
-            float least = term < 1.0f ? term : 1.0f;
-            if (two && curvature < least) {
-                const float other = NormalTerm(a, held[1 - first]);
-                if (other < least) {
-                    least = other;
-                    if (!(curvature < least))
-                        first = 1 - first;
-                }
-            }
-            if (curvature < least) {
-                curvature = least;
-                best = i;
-            }
-        }
-        if (best != kNone)
-            SetWitness(terms, g_distinct_face[best]);
-        return curvature;
-    }
+    float curvature = start;  // the floor, or a term of one of u's triangles
     uint32_t first = 0;
-    for (uint32_t i = 0; i < distinct; ++i) {
-        const WideNormal& a = normals[at[i]];
-        float least = 1.0f;
-        for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
-            const uint32_t k = step == 0 ? first : step == first ? 0 : step;
-            const WideNormal& b = normals[at[ids[k]]];
-            const float term = NormalTerm(a, b);
-            if (term < least) {
-                least = term;
-                if (!(curvature < least))
-                    first = k;
-            }
+    uint32_t best = kNone;
+    if (!g_boxed) {
+        RaiseOverNormals(0, distinct, ids, id_count, curvature, first, best);
+    } else {
+        // Each block's bound against the first and the last side (a least term is at most
+        // either); the block with the highest goes first, so that most others fall below.
+        const WideNormal& a = g_face_normal[g_distinct_at[ids[0]]];
+        const WideNormal& b = g_face_normal[g_distinct_at[ids[id_count - 1]]];
+        const uint32_t blocks = (distinct + kNormalBlock - 1) / kNormalBlock;
+        float* upper = g_block_upper.data();
+        uint32_t top = 0;
+        for (uint32_t block = 0; block < blocks; ++block) {
+            const NormalBox& box = g_normal_boxes[block];
+            upper[block] = (float)std::min(1.0, std::min(BoxTermBound(box, a), BoxTermBound(box, b)));
+            top = upper[block] > upper[top] ? block : top;
         }
-        if (curvature < least) {
-            curvature = least;
-            SetWitness(terms, g_distinct_face[i]);
+        for (uint32_t k = 0; k <= blocks; ++k) {
+            const uint32_t block = k == 0 ? top : k - 1;
+            if ((k != 0 && block == top) || !(curvature < upper[block]))
+                continue;
+            RaiseOverNormals(block * kNormalBlock, std::min(distinct, (block + 1) * kNormalBlock), ids, id_count,
+                             curvature, first, best);
         }
     }
+    if (best != kNone)
+        SetWitness(terms, g_distinct_face[best]);
     return curvature;
 }
 
@@ -1120,6 +1211,11 @@ bool HasMonotoneCost(const MoveTerms& terms)
     const double texture = TextureFactor(terms);
     const double length = LengthFactor(terms);
     return texture > 0.0 && length > 0.0 && std::isfinite(texture) && std::isfinite(length);
+}
+
+bool HasNaNFactor(const MoveTerms& terms)
+{
+    return std::isnan(TextureFactor(terms)) || std::isnan(LengthFactor(terms));
 }
 
 // The test stays at the caller, inline; the terms are computed once per neighbour entry.
@@ -1339,6 +1435,11 @@ double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // and the best of the three is remembered for the next bound.
 double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms, float curvature)
 {
+    // A NaN texture or length factor (a NaN coordinate) makes the cost NaN whatever the
+    // curvature, and a NaN cost is never taken while some move costs less than 1000000; the
+    // callers hold their bounds to that (see PutOffPricing).
+    if (HasNaNFactor(terms))
+        return INFINITY;
     if (!HasMonotoneCost(terms))
         return -INFINITY;
     const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
@@ -1418,6 +1519,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     const bool u_locked = g_locked[u] != 0;
     ReserveManyFaceScratch(face_count, neighbour_count);
     const uint32_t distinct = GroupNormals(faces, face_count);
+    BoxNormals(distinct);
 
     // What the last collapse did to u's triangles, read off its list of changes; the moves
     // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
@@ -1677,9 +1779,11 @@ struct GatherResult {
 // it, which are all finite, with no floor. Moves with a side up to `last` are priced
 // literally over those triangles (a NaN side likewise drops what came before it); the others,
 // whose sides are all after it, over the distinct normals of the triangles after it, as any
-// vertex with many triangles. Nothing is kept for the next pricing.
+// vertex with many triangles. Every move keeps its curvature (NaN when its last side up to
+// `last` is non-finite) or a bound of it, and a witness after `last`: the next pricing may be
+// put off while no collapse touches a non-finite triangle of the vertex (PutOffPricing).
 void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count, const uint16_t* faces,
-                       uint32_t face_count, bool crowded)
+                       uint32_t face_count, bool crowded, uint32_t put_off_from)
 {
     const WideNormal* face_normal = g_face_normal.data();
     uint32_t last = 0;
@@ -1697,6 +1801,22 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
             if (corner != u)
                 fixed[neighbour_slot[corner]] = 1;
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
+    // A vertex whose pricing was put off since it was last priced here, from the same
+    // triangle, starts from the bounds it kept: their witnesses all lie after `last`.
+    // Otherwise a remembered triangle up to `last` counts for nothing here; one after it still
+    // gives the bounds a term that the maximum reaches. (Those up to `last` are few as a rule:
+    // a vertex's later triangles come after its first ones.)
+    const bool from_bounds = put_off_from == faces[last];
+    constexpr uint32_t kFewBefore = 64;
+    TriangleSet<kFewBefore> before;
+    const bool few_before = last < kFewBefore;
+    for (uint32_t f = 0; f <= last && few_before && !from_bounds; ++f)
+        before.Add(faces[f]);
+    for (uint32_t i = 0; i < neighbour_count && !from_bounds; ++i)
+        if (!few_before || before.Has(move_terms[i].witness))
+            SetWitness(move_terms[i], kNone);
+    // The literal moves keep their curvature and the triangle that decided it, as the others
+    // do, so that the vertex's next pricing can be put off (PutOffPricing).
     const bool u_border = g_border[u] != 0;
     const bool u_locked = g_locked[u] != 0;
     const uint32_t* side_count = g_side_count.data();
@@ -1707,10 +1827,13 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         if (std::isnan(terms.length))
             FillMoveTerms(u, neighbours[i], terms);
         const uint16_t* its_sides = crowded ? &g_sides[g_side_start[i]] : &g_side_pair[2 * i];
-        const float curvature = LiteralCurvature(last, face_count, its_sides, side_count[i]);
-        g_fixed_cost[i] = MoveCost(u_border, u_locked, neighbours[i], terms, curvature);
+        uint32_t at = kNone;
+        terms.curvature = LiteralCurvature(last, face_count, its_sides, side_count[i], &at);
+        SetWitness(terms, at == kNone ? kNone : faces[at]);
+        g_fixed_cost[i] = MoveCost(u_border, u_locked, neighbours[i], terms, terms.curvature);
     }
     g_priced_many[u] = kPricedByTable;
+    g_nonfinite_from[u] = faces[last];
     if (all_fixed) {
         MoveChoice choice(neighbours[0]);
         for (uint32_t i = 0; i < neighbour_count; ++i)
@@ -1718,17 +1841,6 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         choice.Store(u);
         return;
     }
-    // A remembered triangle up to `last` counts for nothing here; one after it still gives
-    // the bounds a term that the maximum reaches. (Those up to `last` are few as a rule: a
-    // vertex's later triangles come after its first ones.)
-    constexpr uint32_t kFewBefore = 64;
-    TriangleSet<kFewBefore> before;
-    const bool few_before = last < kFewBefore;
-    for (uint32_t f = 0; f <= last && few_before; ++f)
-        before.Add(faces[f]);
-    for (uint32_t i = 0; i < neighbour_count; ++i)
-        if (!few_before || before.Has(move_terms[i].witness))
-            SetWitness(move_terms[i], kNone);
     const uint16_t* after = faces + last + 1;
     const uint32_t after_count = face_count - last - 1;
     const GatherResult gathered_after = GatherFaces(u, neighbours, neighbour_count, after, after_count, true);
@@ -1745,7 +1857,7 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
                                      gathered_after.crowded,
                                      0.0f,
                                      fixed};
-    PriceManyFaceMoves(gathered, nullptr, false);
+    PriceManyFaceMoves(gathered, nullptr, from_bounds);
     g_priced_many[u] = kPricedByTable;
 }
 
@@ -1756,6 +1868,8 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
     // bound of each move's curvature.
     const bool from_bounds = g_put_off[u] && collapse == nullptr;
     g_put_off[u] = 0;
+    const uint32_t nonfinite_from = g_nonfinite_from[u];
+    g_nonfinite_from[u] = kNoWitness;
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
     if (neighbour_count == 0) {
         g_target[u] = kNone;
@@ -1787,7 +1901,8 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
     // so row j of the table serves as column j.
     const bool table = finite && face_count <= kTermTableSide;
     if (!finite && face_count > kTermTableSide) {
-        PriceNonFiniteHub(u, neighbours, neighbour_count, faces, face_count, crowded);
+        PriceNonFiniteHub(u, neighbours, neighbour_count, faces, face_count, crowded,
+                          from_bounds ? nonfinite_from : kNone);
         return;
     }
     if (finite && !table) {
@@ -2143,18 +2258,19 @@ float LeastTermOfGathered(const WideNormal& n, uint32_t side_count, float bound)
 
 // A lower bound of the curvature of a's move onto x, at least `curvature`: the least term
 // against the move's sides of one of a's triangles, the probes: a few dozen spread over a's
-// list from a place the move's slot picks. The bound decides whether the vertex's pricing
-// stays put off, and a dense vertex's normals point every way: of a few dozen, one is
-// usually close to the largest term.
+// list from `first` on (the triangles the curvature counts), from a place the move's slot
+// picks. A NaN term against a non-finite side is passed over, which only lowers the bound. The bound decides whether
+// the vertex's pricing stays put off, and a dense vertex's normals point every way: of a few dozen, one is usually
+// close to the largest term.
 constexpr uint32_t kReboundProbes = 32;
 
-float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, float curvature)
+float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, uint32_t first, MoveTerms& terms, float curvature)
 {
     const uint32_t side_count = GatherSideNormals(a, x);
     assert(side_count > 0);  // a neighbour shares a triangle
-    const uint32_t face_count = ListSize(g_faces, a);
-    const uint16_t* faces = g_faces.data.data() + g_faces.lists[a].offset;
-    for (uint32_t k = 0; k < kReboundProbes; ++k) {
+    const uint32_t face_count = ListSize(g_faces, a) - first;
+    const uint16_t* faces = g_faces.data.data() + g_faces.lists[a].offset + first;
+    for (uint32_t k = 0; k < kReboundProbes && face_count != 0; ++k) {
         const uint32_t t = faces[(slot * 2654435761u + k * face_count / kReboundProbes) % face_count];
         const Vector3f& n = triangles[t].normal;
         const float least = LeastTermOfGathered({n.x, n.y, n.z}, side_count, curvature);
@@ -2170,7 +2286,9 @@ float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, MoveTerms& terms, fl
 // can be bounded (see above). False when a must be priced now. Every triangle of a put-off
 // vertex has a finite normal: it had when the vertex was last priced (over its distinct
 // normals, or by the table of a soup's vertex), and a collapse that gives one of them
-// another normal is checked here.
+// another normal is checked here. A vertex priced by PriceNonFiniteHub is the exception:
+// its curvatures count from its last non-finite triangle on, with no floor, and they stay
+// bounds while no collapse touches one of its non-finite triangles or makes another.
 uint32_t g_put_off_stamp = 0;  // marks in g_neighbour_slot, above every slot number
 
 bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
@@ -2178,7 +2296,8 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     if (collapse.changes == nullptr || !(g_params.curvature_power > 0.0f))
         return false;
     const uint8_t priced = g_priced_many[a];
-    if (!(priced == kPricedMany || priced == kPricedSoup || g_put_off[a]) || !(g_cost[a] < kNoMoveCost))
+    const bool nonfinite = g_nonfinite_from[a] != kNoWitness;
+    if (!(priced == kPricedMany || priced == kPricedSoup || g_put_off[a] || nonfinite) || !(g_cost[a] < kNoMoveCost))
         return false;
     const uint32_t face_count = ListSize(g_faces, a);
     if (face_count > g_face_normal.size() || ListSize(g_neighbours, a) == 0)
@@ -2196,13 +2315,19 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     TriangleSet<kPutOffChanges> changed;
     uint16_t gained[kPutOffGained];
     uint32_t gained_count = 0;
+    // The corners, when they are few, are also listed, so that the moves onto them are found
+    // by search and the pass over a's moves reads the witnesses alone. (On a hub, the marks
+    // of its neighbours are scattered reads.)
+    constexpr uint32_t kSearchedCorners = 16;
+    uint32_t corners[kSearchedCorners];
+    uint32_t corner_count = 0;
     for (const Change& change : *collapse.changes) {
         const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
         const bool has = collapse.HasAfter(change, a);
         if (!had && !has)
             continue;
         if (had) {
-            if (changed.Full())
+            if (changed.Full() || !IsFiniteNormal(change.before_normal))
                 return false;
             changed.Add(change.triangle);
         }
@@ -2211,9 +2336,14 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
                 return false;
             gained[gained_count++] = change.triangle;
         }
-        for (uint32_t k = 0; k < 3; ++k) {
-            mark[change.before[k]] = touched;
-            mark[collapse.AfterCorner(change, k)] = touched;
+        for (uint32_t k = 0; k < 6; ++k) {
+            const uint32_t corner = k < 3 ? change.before[k] : collapse.AfterCorner(change, k - 3);
+            if (mark[corner] != touched) {
+                mark[corner] = touched;
+                if (corner != a)
+                    corners[std::min(corner_count, kSearchedCorners - 1)] = corner;
+                corner_count += corner != a;
+            }
         }
     }
     const uint32_t neighbour_count = ListSize(g_neighbours, a);
@@ -2228,35 +2358,43 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     const bool least_stands = mark[least] != touched;
     // From here on a's kept curvatures are bounds only: its next pricing starts afresh.
     g_priced_many[a] = kPricedByTable;
+    // The least curvature, and the first triangle that counts for it (found when the probes
+    // need it): after a non-finite triangle the floor is dropped.
+    const float floor = nonfinite ? 0.0f : kCurvatureFloor;
+    uint32_t first = nonfinite ? kNone : 0;
     uint32_t rebound_count = 0;
-    for (uint32_t i = 0; i < neighbour_count; ++i) {
-        // Most moves keep their sides and a witness that the collapse left alone. (A kept
-        // curvature above the floor always has a witness.)
-        assert(!(std::fabs(move_terms[i].curvature) > kCurvatureFloor) || move_terms[i].witness != kNoWitness);
-        if (mark[neighbours[i]] != touched && !changed.MayHave(move_terms[i].witness))
-            continue;
+    // Bounds move i again if it needs it; false when a must be priced now.
+    const auto rebound = [&](uint32_t i) {
         MoveTerms& terms = move_terms[i];
+        assert(!(std::fabs(terms.curvature) > kCurvatureFloor) || terms.witness != kNoWitness);
         const uint32_t x = neighbours[i];
         const float kept = std::fabs(terms.curvature);
         const uint32_t witness = WitnessOf(terms);
         const bool witness_stands = witness != kNone && !changed.Has(witness);
-        if (mark[x] != touched && (kept == kCurvatureFloor || (kept > kCurvatureFloor && witness_stands)))
-            continue;  // the kept bound stands
+        // A NaN curvature (a move whose last side up to the non-finite triangle is one) stays
+        // NaN while its sides do.
+        if (mark[x] != touched &&
+            (kept == floor || (kept > floor && witness_stands) || (nonfinite && std::isnan(kept))))
+            return true;  // the kept bound stands
         if (++rebound_count > kPutOffMoves)
             return false;
         if (std::isnan(terms.length))
             FillMoveTerms(a, x, terms);
+        if (HasNaNFactor(terms)) {
+            terms.curvature = -floor;  // never taken while a move costs less (see BoundOf)
+            return true;
+        }
         if (!HasMonotoneCost(terms))
             return false;
         // A move that kept its witness and gained or re-sided triangles: the witness's least
         // term over the sides is at least the smaller of the kept bound (over the sides it had)
         // and its terms against those gained (sides lost only raise a minimum).
-        float curvature = kCurvatureFloor;
-        if (witness_stands && kept >= kCurvatureFloor && HasCorner(witness, a)) {
+        float curvature = floor;
+        if (witness_stands && kept >= floor && HasCorner(witness, a)) {
             const Vector3f& n = triangles[witness].normal;
             const WideNormal wide = {n.x, n.y, n.z};
             float least_term = kept;
-            for (uint32_t g = 0; g < gained_count && kCurvatureFloor < least_term; ++g) {
+            for (uint32_t g = 0; g < gained_count && floor < least_term; ++g) {
                 if (HasCorner(gained[g], x)) {
                     const Vector3f& m = triangles[gained[g]].normal;
                     const float term = NormalTerm(wide, {m.x, m.y, m.z});
@@ -2268,19 +2406,55 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
             SetWitness(terms, kNone);
         }
         // Only a bound that would lower the vertex's is worth the probes.
-        if ((float)BoundOf(u_border, u_locked, x, terms, curvature) < bound)
-            curvature = ProbeCurvature(a, x, i, terms, curvature);
+        if ((float)BoundOf(u_border, u_locked, x, terms, curvature) < bound) {
+            if (first == kNone) {
+                first = Find(g_faces, a, g_nonfinite_from[a]) + 1;
+                assert(first <= ListSize(g_faces, a));  // no collapse touched it (above)
+            }
+            curvature = ProbeCurvature(a, x, i, first, terms, curvature);
+        }
         terms.curvature = -curvature;
         const double lower = BoundOf(u_border, u_locked, x, terms, curvature);
         if ((float)lower < bound) {
             bound = (float)lower;
             least = x;
         }
+        return true;
+    };
+    // Most moves keep their sides and a witness that the collapse left alone. (A kept
+    // curvature above the floor always has a witness.)
+    if (corner_count <= kSearchedCorners) {
+        for (uint32_t k = 0; k < corner_count; ++k) {
+            const uint32_t slot = Find(g_neighbours, a, corners[k]);
+            if (slot < neighbour_count && !rebound(slot))
+                return false;
+        }
+        // Eight witnesses a step, without a branch on each: most steps find none.
+        uint32_t i = 0;
+        for (; i + 8 <= neighbour_count; i += 8) {
+            uint64_t any = 0;
+            for (uint32_t k = 0; k < 8; ++k)
+                any |= changed.mask >> (move_terms[i + k].witness & 63);
+            if ((any & 1) == 0)
+                continue;
+            for (uint32_t k = i; k < i + 8; ++k)
+                if (changed.MayHave(move_terms[k].witness) && mark[neighbours[k]] != touched && !rebound(k))
+                    return false;
+        }
+        for (; i < neighbour_count; ++i)
+            if (changed.MayHave(move_terms[i].witness) && mark[neighbours[i]] != touched && !rebound(i))
+                return false;
+    } else {
+        for (uint32_t i = 0; i < neighbour_count; ++i)
+            if ((mark[neighbours[i]] == touched || changed.MayHave(move_terms[i].witness)) && !rebound(i))
+                return false;
     }
     if (!least_stands) {
         // The least move is gone or bounded again: the others' bounds may all be higher.
         bound = INFINITY;
         for (uint32_t i = 0; i < neighbour_count; ++i) {
+            if (nonfinite && std::isnan(move_terms[i].curvature))
+                continue;  // a NaN cost (see above and BoundOf)
             const double lower =
                 BoundOf(u_border, u_locked, neighbours[i], move_terms[i], std::fabs(move_terms[i].curvature));
             if (!(lower > -INFINITY))
@@ -2291,7 +2465,8 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
             }
         }
     }
-    g_cost[a] = bound;
+    // The stored cost is at least the least of the moves' that are not NaN, or 1000000.
+    g_cost[a] = std::min(bound, kNoMoveCost);
     g_target[a] = least;
     g_put_off[a] = 1;
     return true;
@@ -2371,6 +2546,8 @@ void ReleaseLoopScratch()
     ReleaseIfLarge(g_normal_hash);
     ReleaseIfLarge(g_normal_stamp);
     ReleaseIfLarge(g_side_ids);
+    ReleaseIfLarge(g_normal_boxes);
+    ReleaseIfLarge(g_block_upper);
     ReleaseIfLarge(g_lost_normals);
     ReleaseIfLarge(g_found_normals);
     ReleaseIfLarge(g_found_triangles);
@@ -2490,6 +2667,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_affected.resize(vertex_count);
     g_priced_many.assign(vertex_count, kPricedByTable);
     g_put_off.assign(vertex_count, 0);
+    g_nonfinite_from.assign(vertex_count, kNoWitness);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         LinkCorners(t);
 }

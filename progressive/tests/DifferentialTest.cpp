@@ -329,6 +329,30 @@ TEST(LargerMeshes, MatchTheLiteralImplementation)
     ExpectSameTables(Sphere(22, 2, 78, 0.02f), shaped, "sphere 22");
 }
 
+// Hubs with a non-finite corner where the edge length counts for nothing: the non-finite
+// vertex's moves then cost a number, so that it may collapse while the hub's pricing is put
+// off, taking the hub's non-finite triangles with it or making them finite.
+TEST(NonFiniteHubs, MatchWhereTheLengthCountsForNothing)
+{
+    for (uint32_t k = 0; k < 16; ++k) {
+        Random r(0xBEEF0000ull + k);
+        TestMesh mesh =
+            Hub(50 + r.Below(300), r.Below(4) == 0 ? 0.0f : r.Between(0.05f, 2.0f), r.Below(2) == 1, r.Below(2));
+        if (r.Below(2))
+            AddZeroAreaTriangles(mesh, r.Below(10), r.Next());
+        SpoilValues(mesh, r);
+        Params params;
+        params.uv_count = mesh.uv_pairs;
+        params.uv_mask = 0xFFFFFFFFu;
+        params.length_power = 0.0f;
+        if (k % 2 == 1) {
+            params.curvature_power = 2.0f;
+            params.uv_power = 0.0f;
+        }
+        ExpectSameTables(mesh, params, "hub " + std::to_string(k));
+    }
+}
+
 TEST(RealMeshes, HomerMatchesTheLiteralImplementation)
 {
     TestMesh homer;
