@@ -298,11 +298,13 @@ std::vector<uint8_t> g_changed_sides;  // per neighbour slot: a side of that mov
 // be put off (PutOffPricing) unless a witness may be loose: it may name a triangle that has
 // since lost the normal the curvature stood on, when another triangle still had it. By the
 // table, a soup's vertex keeps them too (TableRows), and may be put off; other vertices
-// priced by the table keep none.
+// priced by the table keep none. By PriceNonFiniteHub, likewise, counted from a non-finite
+// triangle on; a put-off keeps that state.
 constexpr uint8_t kPricedByTable = 0;
 constexpr uint8_t kPricedMany = 1;
 constexpr uint8_t kPricedManyNow = 2;
 constexpr uint8_t kPricedSoup = 3;
+constexpr uint8_t kPricedNonFinite = 4;
 std::vector<uint8_t> g_priced_many;
 
 // Whether the kept curvatures are PriceManyFaceMoves's own, which it updates from a collapse.
@@ -312,8 +314,8 @@ bool PricedMany(uint32_t v)
 }
 // Per vertex: its pricing is put off (PutOffPricing), and its stored cost is a lower bound.
 std::vector<uint8_t> g_put_off;
-// Per vertex last priced by PriceNonFiniteHub: its last triangle with a non-finite normal,
-// from which its kept curvatures count (kNoWitness for every other vertex).
+// Per vertex last priced by PriceNonFiniteHub (kPricedNonFinite): its last triangle with a
+// non-finite normal, from which its kept curvatures count.
 std::vector<uint16_t> g_nonfinite_from;
 std::vector<uint32_t> g_list_capacity;  // initial list sizes, while the mesh is built
 struct HeapEntry {
@@ -962,11 +964,19 @@ uint32_t GroupNormals(const uint16_t* faces, uint32_t face_count)
     return distinct;
 }
 
-// Fills the boxes of the last grouping, when it has enough distinct normals.
+// Fills the boxes of the last grouping, when it has enough distinct normals and they are
+// narrow: boxes as wide as a sphere's octant (a soup's) would pass every block.
+constexpr double kNarrowBoxes = 0.5;  // the mean of the boxes' widest side, at most
+constexpr uint32_t kJudgedBlocks = 4;
+
 void BoxNormals(uint32_t distinct)
 {
-    g_boxed = distinct >= kBoxedNormals;
-    for (uint32_t block = 0; g_boxed && block * kNormalBlock < distinct; ++block) {
+    g_boxed = false;
+    if (distinct < kBoxedNormals)
+        return;
+    const uint32_t blocks = (distinct + kNormalBlock - 1) / kNormalBlock;
+    double widest_sum = 0.0;
+    for (uint32_t block = 0; block < blocks; ++block) {
         NormalBox& box = g_normal_boxes[block];
         const uint32_t end = std::min(distinct, (block + 1) * kNormalBlock);
         const WideNormal& first = g_face_normal[g_distinct_at[block * kNormalBlock]];
@@ -979,7 +989,11 @@ void BoxNormals(uint32_t distinct)
                 box.high[k] = std::max(box.high[k], c[k]);
             }
         }
+        widest_sum += std::max({box.high[0] - box.low[0], box.high[1] - box.low[1], box.high[2] - box.low[2]});
+        if (block == kJudgedBlocks - 1 && !(widest_sum < kNarrowBoxes * kJudgedBlocks))
+            return;  // the first blocks tell a soup
     }
+    g_boxed = widest_sum < kNarrowBoxes * blocks;
 }
 
 // An upper bound of the face term of any normal in the box against b, rounded to float as the
@@ -1438,10 +1452,8 @@ double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
     // A NaN texture or length factor (a NaN coordinate) makes the cost NaN whatever the
     // curvature, and a NaN cost is never taken while some move costs less than 1000000; the
     // callers hold their bounds to that (see PutOffPricing).
-    if (HasNaNFactor(terms))
-        return INFINITY;
     if (!HasMonotoneCost(terms))
-        return -INFINITY;
+        return HasNaNFactor(terms) ? INFINITY : -INFINITY;
     const double cost = MoveCost(u_border, u_locked, v, terms, curvature) * (1.0 - 1e-12);
     return std::isnan(cost) ? -INFINITY : cost;
 }
@@ -1832,7 +1844,7 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         SetWitness(terms, at == kNone ? kNone : faces[at]);
         g_fixed_cost[i] = MoveCost(u_border, u_locked, neighbours[i], terms, terms.curvature);
     }
-    g_priced_many[u] = kPricedByTable;
+    g_priced_many[u] = kPricedNonFinite;
     g_nonfinite_from[u] = faces[last];
     if (all_fixed) {
         MoveChoice choice(neighbours[0]);
@@ -1858,7 +1870,7 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
                                      0.0f,
                                      fixed};
     PriceManyFaceMoves(gathered, nullptr, from_bounds);
-    g_priced_many[u] = kPricedByTable;
+    g_priced_many[u] = kPricedNonFinite;
 }
 
 // The cheapest move of u, after `collapse` when given (a collapse next to u).
@@ -1868,8 +1880,6 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
     // bound of each move's curvature.
     const bool from_bounds = g_put_off[u] && collapse == nullptr;
     g_put_off[u] = 0;
-    const uint32_t nonfinite_from = g_nonfinite_from[u];
-    g_nonfinite_from[u] = kNoWitness;
     const uint32_t neighbour_count = ListSize(g_neighbours, u);
     if (neighbour_count == 0) {
         g_target[u] = kNone;
@@ -1902,7 +1912,7 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
     const bool table = finite && face_count <= kTermTableSide;
     if (!finite && face_count > kTermTableSide) {
         PriceNonFiniteHub(u, neighbours, neighbour_count, faces, face_count, crowded,
-                          from_bounds ? nonfinite_from : kNone);
+                          from_bounds && g_priced_many[u] == kPricedNonFinite ? g_nonfinite_from[u] : kNone);
         return;
     }
     if (finite && !table) {
@@ -2296,7 +2306,7 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     if (collapse.changes == nullptr || !(g_params.curvature_power > 0.0f))
         return false;
     const uint8_t priced = g_priced_many[a];
-    const bool nonfinite = g_nonfinite_from[a] != kNoWitness;
+    const bool nonfinite = priced == kPricedNonFinite;
     if (!(priced == kPricedMany || priced == kPricedSoup || g_put_off[a] || nonfinite) || !(g_cost[a] < kNoMoveCost))
         return false;
     const uint32_t face_count = ListSize(g_faces, a);
@@ -2319,6 +2329,7 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     // by search and the pass over a's moves reads the witnesses alone. (On a hub, the marks
     // of its neighbours are scattered reads.)
     constexpr uint32_t kSearchedCorners = 16;
+    constexpr uint32_t kSearchedList = 64;  // moves of a, at least
     uint32_t corners[kSearchedCorners];
     uint32_t corner_count = 0;
     for (const Change& change : *collapse.changes) {
@@ -2357,14 +2368,41 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     assert(least != kNone);  // a vertex with neighbours always has a target
     const bool least_stands = mark[least] != touched;
     // From here on a's kept curvatures are bounds only: its next pricing starts afresh.
-    g_priced_many[a] = kPricedByTable;
+    g_priced_many[a] = nonfinite ? kPricedNonFinite : kPricedByTable;
     // The least curvature, and the first triangle that counts for it (found when the probes
     // need it): after a non-finite triangle the floor is dropped.
     const float floor = nonfinite ? 0.0f : kCurvatureFloor;
     uint32_t first = nonfinite ? kNone : 0;
     uint32_t rebound_count = 0;
-    // Bounds move i again if it needs it; false when a must be priced now.
-    const auto rebound = [&](uint32_t i) {
+    // The moves onto the corners: by their marks, or, on a long list, by search (their slots,
+    // in order).
+    const bool searched = corner_count <= kSearchedCorners && neighbour_count >= kSearchedList;
+    uint32_t corner_slots[kSearchedCorners];
+    uint32_t slot_count = 0;
+    for (uint32_t k = 0; k < corner_count && searched; ++k) {
+        const uint32_t slot = Find(g_neighbours, a, corners[k]);
+        if (slot < neighbour_count)
+            corner_slots[slot_count++] = slot;
+    }
+    std::sort(corner_slots, corner_slots + slot_count);
+    uint32_t next_slot = 0;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        // Most moves keep their sides and a witness that the collapse left alone. (A kept
+        // curvature above the floor always has a witness.)
+        bool onto_corner;
+        if (searched) {
+            const uint32_t stop = next_slot < slot_count ? corner_slots[next_slot] : neighbour_count;
+            while (i < stop && !changed.MayHave(move_terms[i].witness))
+                ++i;
+            if (i == neighbour_count)
+                break;
+            onto_corner = i == stop;
+            next_slot += onto_corner;
+        } else {
+            onto_corner = mark[neighbours[i]] == touched;
+            if (!onto_corner && !changed.MayHave(move_terms[i].witness))
+                continue;
+        }
         MoveTerms& terms = move_terms[i];
         assert(!(std::fabs(terms.curvature) > kCurvatureFloor) || terms.witness != kNoWitness);
         const uint32_t x = neighbours[i];
@@ -2373,19 +2411,18 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
         const bool witness_stands = witness != kNone && !changed.Has(witness);
         // A NaN curvature (a move whose last side up to the non-finite triangle is one) stays
         // NaN while its sides do.
-        if (mark[x] != touched &&
-            (kept == floor || (kept > floor && witness_stands) || (nonfinite && std::isnan(kept))))
-            return true;  // the kept bound stands
+        if (!onto_corner && (kept == floor || (kept > floor && witness_stands) || (nonfinite && std::isnan(kept))))
+            continue;  // the kept bound stands
         if (++rebound_count > kPutOffMoves)
             return false;
         if (std::isnan(terms.length))
             FillMoveTerms(a, x, terms);
-        if (HasNaNFactor(terms)) {
+        if (!HasMonotoneCost(terms)) {
+            if (!HasNaNFactor(terms))
+                return false;
             terms.curvature = -floor;  // never taken while a move costs less (see BoundOf)
-            return true;
+            continue;
         }
-        if (!HasMonotoneCost(terms))
-            return false;
         // A move that kept its witness and gained or re-sided triangles: the witness's least
         // term over the sides is at least the smaller of the kept bound (over the sides it had)
         // and its terms against those gained (sides lost only raise a minimum).
@@ -2419,35 +2456,6 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
             bound = (float)lower;
             least = x;
         }
-        return true;
-    };
-    // Most moves keep their sides and a witness that the collapse left alone. (A kept
-    // curvature above the floor always has a witness.)
-    if (corner_count <= kSearchedCorners) {
-        for (uint32_t k = 0; k < corner_count; ++k) {
-            const uint32_t slot = Find(g_neighbours, a, corners[k]);
-            if (slot < neighbour_count && !rebound(slot))
-                return false;
-        }
-        // Eight witnesses a step, without a branch on each: most steps find none.
-        uint32_t i = 0;
-        for (; i + 8 <= neighbour_count; i += 8) {
-            uint64_t any = 0;
-            for (uint32_t k = 0; k < 8; ++k)
-                any |= changed.mask >> (move_terms[i + k].witness & 63);
-            if ((any & 1) == 0)
-                continue;
-            for (uint32_t k = i; k < i + 8; ++k)
-                if (changed.MayHave(move_terms[k].witness) && mark[neighbours[k]] != touched && !rebound(k))
-                    return false;
-        }
-        for (; i < neighbour_count; ++i)
-            if (changed.MayHave(move_terms[i].witness) && mark[neighbours[i]] != touched && !rebound(i))
-                return false;
-    } else {
-        for (uint32_t i = 0; i < neighbour_count; ++i)
-            if ((mark[neighbours[i]] == touched || changed.MayHave(move_terms[i].witness)) && !rebound(i))
-                return false;
     }
     if (!least_stands) {
         // The least move is gone or bounded again: the others' bounds may all be higher.
@@ -2525,7 +2533,7 @@ void CollapseVertex(uint32_t u, uint32_t v)
     for (uint32_t i = 0; i < affected_count; ++i) {
         if (g_keeps_result[i] && KeepsResult(g_affected[i], collapse))
             continue;
-        if (PutOffPricing(g_affected[i], collapse)) {
+        if (keep_changes && PutOffPricing(g_affected[i], collapse)) {
             HeapUpdate(g_affected[i]);
             continue;
         }
@@ -2667,7 +2675,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_affected.resize(vertex_count);
     g_priced_many.assign(vertex_count, kPricedByTable);
     g_put_off.assign(vertex_count, 0);
-    g_nonfinite_from.assign(vertex_count, kNoWitness);
+    g_nonfinite_from.resize(vertex_count);
     for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
         LinkCorners(t);
 }
