@@ -285,9 +285,15 @@ const Vector3f& AfterNormal(const Change& change)
 std::vector<Vector3f> g_lost_normals;   // per re-priced vertex: normals of triangles it lost
 std::vector<Vector3f> g_found_normals;  // and of triangles it gained
 std::vector<uint32_t> g_found_triangles;
-std::vector<double> g_move_cost;       // per neighbour slot: the move's cost
-std::vector<double> g_fixed_cost;      // per neighbour slot: a cost known before (PriceNonFiniteHub)
-std::vector<uint8_t> g_fixed;          // and whether it is
+std::vector<double> g_move_cost;   // per neighbour slot: the move's cost
+std::vector<double> g_fixed_cost;  // per neighbour slot: a cost known before (PriceNonFiniteHub)
+std::vector<uint8_t> g_fixed;      // and whether it is, or is to be priced from sides kept aside:
+constexpr uint8_t kFixedKnown = 1;
+constexpr uint8_t kFixedCapped = 2;        // from the start of 1
+constexpr uint8_t kFixedUncapped = 3;      // after a non-finite side, from its first term
+std::vector<WideNormal> g_fixed_sides;     // those sides' normals, move after move
+std::vector<uint32_t> g_fixed_side_start;  // per neighbour slot: the first of its sides there
+std::vector<uint32_t> g_fixed_side_count;
 std::vector<uint8_t> g_pending;        // per neighbour slot: not priced yet
 std::vector<double> g_later_least;     // per neighbour slot: least known cost after it
 std::vector<double> g_lower;           // per neighbour slot: a lower bound of its cost
@@ -838,27 +844,19 @@ float FaceTerm(uint32_t i, uint32_t j)
 // a NaN face term replaces the running minimum m, a NaN m is replaced by the next term, and
 // K likewise, so the result depends on the order of both loops (u's triangles, then the
 // sides, each in u's face order). Min and max over the terms would drop the NaN instead.
-// `at`, when given, receives the position of a triangle whose running minimum is the result,
-// or kNone (the floor, or NaN).
-float LiteralCurvature(uint32_t first_face, uint32_t face_count, const uint16_t* sides, uint32_t side_count,
-                       uint32_t* at = nullptr)
+float LiteralCurvature(uint32_t face_count, const uint16_t* sides, uint32_t side_count)
 {
     float curvature = kCurvatureFloor;
-    uint32_t decided = kNone;
-    for (uint32_t i = first_face; i < face_count; ++i) {
+    for (uint32_t i = 0; i < face_count; ++i) {
         float least = 1.0f;
         for (uint32_t s = 0; s < side_count; ++s) {
             const double term = FaceTermUnrounded(i, sides[s]);
             if (!((double)least < term))
                 least = (float)term;
         }
-        if (!(curvature > least)) {
+        if (!(curvature > least))
             curvature = least;
-            decided = i;
-        }
     }
-    if (at != nullptr)
-        *at = std::isnan(curvature) ? kNone : decided;
     return curvature;
 }
 
@@ -1064,6 +1062,33 @@ double BoxTermBound(const NormalBox& box, const WideNormal& b)
     }
 }
 
+// Calls raise(begin, end) on the blocks of the grouped distinct normals that may raise
+// `curvature`: all of them at once without boxes, else those whose bound against the side
+// normals a and b tops it (a least term is at most its term against either side, and at most
+// `cap`, where it starts), the highest first, so that most others fall below.
+template <typename Raise>
+[[gnu::always_inline]] inline void ForRaisingBlocks(uint32_t distinct, const WideNormal& a, const WideNormal& b,
+                                                    double cap, const float& curvature, Raise raise)
+{
+    if (!g_boxed) {
+        raise(0, distinct);
+        return;
+    }
+    const uint32_t blocks = (distinct + kNormalBlock - 1) / kNormalBlock;
+    float* upper = g_block_upper.data();
+    uint32_t top = 0;
+    for (uint32_t block = 0; block < blocks; ++block) {
+        const NormalBox& box = g_normal_boxes[block];
+        upper[block] = (float)std::min(cap, std::min(BoxTermBound(box, a), BoxTermBound(box, b)));
+        top = upper[block] > upper[top] ? block : top;
+    }
+    for (uint32_t k = 0; k <= blocks; ++k) {
+        const uint32_t block = k == 0 ? top : k - 1;
+        if ((k == 0 || block != top) && curvature < upper[block])
+            raise(block * kNormalBlock, std::min(distinct, (block + 1) * kNormalBlock));
+    }
+}
+
 // The curvature of one move over u's distinct normals: the largest, over them, of the
 // smallest face term against the move's distinct side normals (see CollapseCost).
 float DistinctCurvature(uint32_t distinct, const uint16_t* sides, uint32_t side_count, float start, MoveTerms& terms)
@@ -1085,29 +1110,11 @@ float DistinctCurvature(uint32_t distinct, const uint16_t* sides, uint32_t side_
     float curvature = start;  // the floor, or a term of one of u's triangles
     uint32_t first = 0;
     uint32_t best = kNone;
-    if (!g_boxed) {
-        RaiseOverNormals(0, distinct, ids, id_count, curvature, first, best);
-    } else {
-        // Each block's bound against the first and the last side (a least term is at most
-        // either); the block with the highest goes first, so that most others fall below.
-        const WideNormal& a = g_face_normal[g_distinct_at[ids[0]]];
-        const WideNormal& b = g_face_normal[g_distinct_at[ids[id_count - 1]]];
-        const uint32_t blocks = (distinct + kNormalBlock - 1) / kNormalBlock;
-        float* upper = g_block_upper.data();
-        uint32_t top = 0;
-        for (uint32_t block = 0; block < blocks; ++block) {
-            const NormalBox& box = g_normal_boxes[block];
-            upper[block] = (float)std::min(1.0, std::min(BoxTermBound(box, a), BoxTermBound(box, b)));
-            top = upper[block] > upper[top] ? block : top;
-        }
-        for (uint32_t k = 0; k <= blocks; ++k) {
-            const uint32_t block = k == 0 ? top : k - 1;
-            if ((k != 0 && block == top) || !(curvature < upper[block]))
-                continue;
-            RaiseOverNormals(block * kNormalBlock, std::min(distinct, (block + 1) * kNormalBlock), ids, id_count,
-                             curvature, first, best);
-        }
-    }
+    const WideNormal& a = g_face_normal[g_distinct_at[ids[0]]];
+    const WideNormal& b = g_face_normal[g_distinct_at[ids[id_count - 1]]];
+    ForRaisingBlocks(distinct, a, b, 1.0, curvature, [&](uint32_t begin, uint32_t end) {
+        RaiseOverNormals(begin, end, ids, id_count, curvature, first, best);
+    });
     if (best != kNone)
         SetWitness(terms, g_distinct_face[best]);
     return curvature;
@@ -1298,7 +1305,7 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     // maxima does not matter. A non-finite normal makes its terms NaN: the literal loop.
     float curvature = kCurvatureFloor;
     if (!finite) {
-        curvature = LiteralCurvature(0, face_count, sides, side_count);
+        curvature = LiteralCurvature(face_count, sides, side_count);
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
         const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
         const float* second = &g_face_terms[sides[1] * kTermTableSide];
@@ -1514,6 +1521,45 @@ struct GatheredVertex {
     const uint16_t* SidesOf(uint32_t slot) const { return crowded ? &sides[side_start[slot]] : &side_pair[2 * slot]; }
 };
 
+// The moves of a vertex with a non-finite normal that have a side up to its last non-finite
+// triangle (see PriceNonFiniteHub): over the grouped distinct normals after it, against the
+// sides kept aside, with no floor; each keeps its curvature and a witness.
+void PriceFixedMoves(const GatheredVertex& g, uint32_t distinct)
+{
+    MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[g.u].offset;
+    const bool u_border = g_border[g.u] != 0;
+    const bool u_locked = g_locked[g.u] != 0;
+    const WideNormal* normals = g_face_normal.data();
+    const uint16_t* at = g_distinct_at.data();
+    for (uint32_t i = 0; i < g.neighbour_count; ++i) {
+        if (g.fixed[i] != kFixedCapped && g.fixed[i] != kFixedUncapped)
+            continue;
+        const WideNormal* sides = &g_fixed_sides[g_fixed_side_start[i]];
+        const uint32_t side_count = g_fixed_side_count[i];
+        const float cap = g.fixed[i] == kFixedCapped ? 1.0f : INFINITY;
+        float curvature = -INFINITY;
+        uint32_t best = kNone;
+        ForRaisingBlocks(distinct, sides[0], sides[side_count - 1], cap, curvature, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t d = begin; d < end; ++d) {
+                float least = cap;
+                for (uint32_t s = 0; s < side_count && curvature < least; ++s) {
+                    const float term = NormalTerm(normals[at[d]], sides[s]);
+                    least = term < least ? term : least;
+                }
+                if (curvature < least) {
+                    curvature = least;
+                    best = d;
+                }
+            }
+        });
+        assert(best != kNone);  // there are triangles after the non-finite one
+        MoveTerms& terms = move_terms[i];
+        terms.curvature = curvature;
+        SetWitness(terms, g_distinct_face[best]);
+        g_fixed_cost[i] = MoveCost(u_border, u_locked, g.neighbours[i], terms, curvature);
+    }
+}
+
 // The moves of a vertex with more triangles than the table, all with finite normals: over
 // its distinct normals, with what the last collapse changed (`collapse`, when given), and priced
 // only where they could decide; starting from the kept bounds when its pricing was put off
@@ -1532,6 +1578,8 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     ReserveManyFaceScratch(face_count, neighbour_count);
     const uint32_t distinct = GroupNormals(faces, face_count);
     BoxNormals(distinct);
+    if (g.fixed != nullptr)
+        PriceFixedMoves(g, distinct);
 
     // What the last collapse did to u's triangles, read off its list of changes; the moves
     // whose sides it touched are priced afresh. When u lost or gained many triangles (u is
@@ -1806,12 +1854,12 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
     Reserve(g_fixed, neighbour_count);
     uint8_t* fixed = g_fixed.data();
     const bool all_fixed = last + 1 == face_count;
-    std::fill_n(fixed, neighbour_count, (uint8_t)all_fixed);
+    std::fill_n(fixed, neighbour_count, all_fixed ? kFixedKnown : (uint8_t)0);
     const uint32_t* neighbour_slot = g_neighbour_slot.data();
     for (uint32_t f = 0; f <= last && !all_fixed; ++f)
         for (const uint32_t corner : triangles[faces[f]].corners)
             if (corner != u)
-                fixed[neighbour_slot[corner]] = 1;
+                fixed[neighbour_slot[corner]] = kFixedKnown;
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[u].offset;
     // A vertex whose pricing was put off since it was last priced here, from the same
     // triangle, starts from the bounds it kept: their witnesses all lie after `last`.
@@ -1827,11 +1875,18 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
     for (uint32_t i = 0; i < neighbour_count && !from_bounds; ++i)
         if (!few_before || before.Has(move_terms[i].witness))
             SetWitness(move_terms[i], kNone);
-    // The literal moves keep their curvature and the triangle that decided it, as the others
-    // do, so that the vertex's next pricing can be put off (PutOffPricing).
+    // A move with a side up to `last`: each triangle after `last` starts its comparisons
+    // against the sides afresh after the move's last non-finite side, from the term there
+    // rather than from 1, or ends them NaN when that side is the last (as every move does
+    // when `last` is the last triangle). Those sides' normals are kept aside, and the moves
+    // priced over the distinct normals after `last` once those are grouped (PriceFixedMoves).
     const bool u_border = g_border[u] != 0;
     const bool u_locked = g_locked[u] != 0;
     const uint32_t* side_count = g_side_count.data();
+    Reserve(g_fixed_sides, 2 * (size_t)face_count);
+    Reserve(g_fixed_side_start, neighbour_count);
+    Reserve(g_fixed_side_count, neighbour_count);
+    uint32_t kept_sides = 0;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         if (!fixed[i])
             continue;
@@ -1839,10 +1894,20 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         if (std::isnan(terms.length))
             FillMoveTerms(u, neighbours[i], terms);
         const uint16_t* its_sides = crowded ? &g_sides[g_side_start[i]] : &g_side_pair[2 * i];
-        uint32_t at = kNone;
-        terms.curvature = LiteralCurvature(last, face_count, its_sides, side_count[i], &at);
-        SetWitness(terms, at == kNone ? kNone : faces[at]);
-        g_fixed_cost[i] = MoveCost(u_border, u_locked, neighbours[i], terms, terms.curvature);
+        uint32_t from = 0;
+        for (uint32_t k = 0; k < side_count[i]; ++k)
+            from = IsFiniteNormal(face_normal[its_sides[k]]) ? from : k + 1;
+        if (all_fixed || from == side_count[i]) {
+            terms.curvature = NAN;
+            SetWitness(terms, kNone);
+            g_fixed_cost[i] = MoveCost(u_border, u_locked, neighbours[i], terms, NAN);
+            continue;
+        }
+        fixed[i] = from == 0 ? kFixedCapped : kFixedUncapped;
+        g_fixed_side_start[i] = kept_sides;
+        g_fixed_side_count[i] = side_count[i] - from;
+        for (uint32_t k = from; k < side_count[i]; ++k)
+            g_fixed_sides[kept_sides++] = face_normal[its_sides[k]];
     }
     g_priced_many[u] = kPricedNonFinite;
     g_nonfinite_from[u] = faces[last];
@@ -2562,6 +2627,9 @@ void ReleaseLoopScratch()
     ReleaseIfLarge(g_move_cost);
     ReleaseIfLarge(g_fixed_cost);
     ReleaseIfLarge(g_fixed);
+    ReleaseIfLarge(g_fixed_sides);
+    ReleaseIfLarge(g_fixed_side_start);
+    ReleaseIfLarge(g_fixed_side_count);
     ReleaseIfLarge(g_pending);
     ReleaseIfLarge(g_later_least);
     ReleaseIfLarge(g_lower);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -331,15 +332,19 @@ TEST(LargerMeshes, MatchTheLiteralImplementation)
 
 // Hubs with a non-finite corner where the edge length counts for nothing: the non-finite
 // vertex's moves then cost a number, so that it may collapse while the hub's pricing is put
-// off, taking the hub's non-finite triangles with it or making them finite.
+// off, taking the hub's non-finite triangles with it or making them finite. Every third hub
+// is folded (every other triangle turned over), so that opposite normals give face terms
+// above 1, which only a comparison that starts from 1 holds down.
 TEST(NonFiniteHubs, MatchWhereTheLengthCountsForNothing)
 {
-    for (uint32_t k = 0; k < 16; ++k) {
+    for (uint32_t k = 0; k < 24; ++k) {
         Random r(0xBEEF0000ull + k);
         TestMesh mesh =
             Hub(50 + r.Below(300), r.Below(4) == 0 ? 0.0f : r.Between(0.05f, 2.0f), r.Below(2) == 1, r.Below(2));
         if (r.Below(2))
             AddZeroAreaTriangles(mesh, r.Below(10), r.Next());
+        for (size_t t = 1; k % 3 == 2 && 3 * t + 2 < mesh.indices.size(); t += 2)
+            std::swap(mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]);
         SpoilValues(mesh, r);
         Params params;
         params.uv_count = mesh.uv_pairs;
