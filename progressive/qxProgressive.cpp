@@ -255,6 +255,10 @@ Change ChangeOf(uint32_t t, bool removed)
     return change;
 }
 std::vector<Change> g_changes;  // the storage of the last collapse's changes
+// Per change, one entry (corner << 16 | change number) for each corner but u and v, sorted:
+// every vertex re-priced after a collapse reads the changes of its own triangles, and a
+// soup's collapse changes a hundred triangles next to a hundred vertices.
+std::vector<uint32_t> g_change_refs;
 
 // What one collapse did: u moved onto v, and, when they were kept (see CollapseVertex), the
 // changes it made to u's triangles.
@@ -262,6 +266,20 @@ struct CollapseRecord {
     uint32_t u;
     uint32_t v;
     const std::vector<Change>* changes;  // nullptr when not kept
+
+    // Calls f on every change of a triangle that x has before or after the collapse (every
+    // change when x is v), in the order of the changes.
+    template <typename F> void ForChangesOf(uint32_t x, F f) const
+    {
+        if (x == v) {
+            for (const Change& change : *changes)
+                f(change);
+            return;
+        }
+        const std::vector<uint32_t>& refs = g_change_refs;
+        for (auto at = std::lower_bound(refs.begin(), refs.end(), x << 16); at != refs.end() && *at >> 16 == x; ++at)
+            f((*changes)[*at & 0xFFFF]);
+    }
 
     // Corner k of the changed triangle after the collapse; a removed one keeps its corners.
     uint32_t AfterCorner(const Change& change, uint32_t k) const
@@ -1598,11 +1616,12 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     uint8_t* changed_sides = g_changed_sides.data();
     if (use_changes) {
         std::fill_n(changed_sides, neighbour_count, (uint8_t)0);
-        for (const Change& change : *collapse->changes) {
+        bool too_many = false;
+        collapse->ForChangesOf(u, [&](const Change& change) {
             const bool had = change.before[0] == u || change.before[1] == u || change.before[2] == u;
             const bool has = collapse->HasAfter(change, u);
-            if (!had && !has)
-                continue;
+            if (too_many || (!had && !has))
+                return;
             for (uint32_t k = 0; k < 6; ++k) {
                 const uint32_t corner = k < 3 ? change.before[k] : collapse->AfterCorner(change, k - 3);
                 if (corner == u || (k >= 3 && change.removed))
@@ -1612,7 +1631,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
                     changed_sides[slot] = 1;
             }
             if (had && has && std::memcmp(&change.before_normal, &AfterNormal(change), sizeof(Vector3f)) == 0)
-                continue;  // a moved corner that left the normal as it was
+                return;  // a moved corner that left the normal as it was
             // A normal that another of u's triangles still has leaves the maximum as it was.
             const uint32_t same = had ? GroupedNormalFace(change.before_normal) : kNone;
             if (had && same == kNone) {
@@ -1629,9 +1648,9 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
                 g_found_triangles[normal_changes.found_count] = change.triangle;
                 g_found_normals[normal_changes.found_count++] = n;
             }
-            if (4 * (normal_changes.lost_count + normal_changes.found_count) >= face_count)
-                break;  // too many to be worth it (below)
-        }
+            // Too many to be worth it (below).
+            too_many = 4 * (normal_changes.lost_count + normal_changes.found_count) >= face_count;
+        });
         use_changes = 4 * (normal_changes.lost_count + normal_changes.found_count) < face_count;
     }
     g_priced_many[u] = use_changes && loose_witness ? kPricedManyNow : kPricedMany;
@@ -2253,48 +2272,40 @@ bool SameValue(const Vector3f& a, const Vector3f& b)
 bool KeepsResult(uint32_t a, const CollapseRecord& collapse)
 {
     assert(collapse.changes != nullptr);
-    const std::vector<Change>& changes = *collapse.changes;
     const uint32_t face_count = ListSize(g_faces, a);
     if (face_count <= kTermTableSide)
         return false;
+    // a is never the target here (MayKeepResult), so only the changes of its own triangles,
+    // which it had before the collapse, are read.
     const uint32_t first = ListAt(g_faces, a, 0);
-    for (const Change& change : changes)
-        if (change.triangle == first)
-            return false;
     const Vector3f& normal = triangles[first].normal;
-    if (!IsFiniteNormal(normal))
-        return false;
-    for (const Change& change : changes) {
-        const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
+    bool keeps = IsFiniteNormal(normal);
+    collapse.ForChangesOf(a, [&](const Change& change) {
         const bool has = collapse.HasAfter(change, a);
-        if ((had && !SameValue(change.before_normal, normal)) || (has && !SameValue(AfterNormal(change), normal)))
-            return false;
-        if (!had && has)
-            return false;  // a gained a triangle: a is the target
-    }
-    for (const Change& change : changes) {
-        if (change.removed || !HasCorner(change.triangle, a))
-            continue;
-        for (uint32_t k = 0; k < 3; ++k) {
+        keeps = keeps && change.triangle != first && SameValue(change.before_normal, normal) &&
+            (!has || SameValue(AfterNormal(change), normal));
+    });
+    collapse.ForChangesOf(a, [&](const Change& change) {
+        if (!keeps || change.removed)
+            return;
+        for (uint32_t k = 0; k < 3 && keeps; ++k) {
             const uint32_t w = collapse.AfterCorner(change, k);
-            if (w != a && !RoundsAbove(a, w, g_cost[a], false))
-                return false;
+            keeps = w == a || RoundsAbove(a, w, g_cost[a], false);
         }
-    }
+    });
+    if (!keeps)
+        return false;
     // The moves whose sides changed keep only the floor's bound: a re-sided or added one, and
     // one that lost a removed triangle (fewer sides can only raise its curvature, so its cost
     // stays above F, but the kept value is no longer exact).
-    for (const Change& change : changes) {
-        const uint32_t corners[3] = {collapse.AfterCorner(change, 0), collapse.AfterCorner(change, 1),
-                                     collapse.AfterCorner(change, 2)};
-        if (std::find(corners, corners + 3, a) == corners + 3)
-            continue;
+    collapse.ForChangesOf(a, [&](const Change& change) {
         for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t slot = corners[k] == a ? kNone : Find(g_neighbours, a, corners[k]);
+            const uint32_t w = collapse.AfterCorner(change, k);
+            const uint32_t slot = w == a ? kNone : Find(g_neighbours, a, w);
             if (slot < ListSize(g_neighbours, a))
                 g_neighbours.payload[g_neighbours.lists[a].offset + slot].curvature = -kCurvatureFloor;
         }
-    }
+    });
     return true;
 }
 
@@ -2397,19 +2408,22 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
     constexpr uint32_t kSearchedList = 64;  // moves of a, at least
     uint32_t corners[kSearchedCorners];
     uint32_t corner_count = 0;
-    for (const Change& change : *collapse.changes) {
+    bool refused = false;
+    collapse.ForChangesOf(a, [&](const Change& change) {
         const bool had = change.before[0] == a || change.before[1] == a || change.before[2] == a;
         const bool has = collapse.HasAfter(change, a);
-        if (!had && !has)
-            continue;
+        if (refused || (!had && !has))
+            return;
         if (had) {
-            if (changed.Full() || !IsFiniteNormal(change.before_normal))
-                return false;
+            refused = changed.Full() || !IsFiniteNormal(change.before_normal);
+            if (refused)
+                return;
             changed.Add(change.triangle);
         }
         if (has) {
-            if (gained_count == kPutOffGained || !IsFiniteNormal(AfterNormal(change)))
-                return false;
+            refused = gained_count == kPutOffGained || !IsFiniteNormal(AfterNormal(change));
+            if (refused)
+                return;
             gained[gained_count++] = change.triangle;
         }
         for (uint32_t k = 0; k < 6; ++k) {
@@ -2421,7 +2435,9 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
                 corner_count += corner != a;
             }
         }
-    }
+    });
+    if (refused)
+        return false;
     const uint32_t neighbour_count = ListSize(g_neighbours, a);
     const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[a].offset;
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[a].offset;
@@ -2594,6 +2610,18 @@ void CollapseVertex(uint32_t u, uint32_t v)
     }
     assert(ListSize(g_faces, u) == 0);
     DetachVertex(u);
+    if (keep_changes) {
+        g_change_refs.clear();  // keeps its storage
+        if (g_change_refs.capacity() < 2 * (size_t)u_faces) {
+            std::vector<uint32_t>().swap(g_change_refs);
+            g_change_refs.reserve(2 * (size_t)u_faces + u_faces / 4);
+        }
+        for (uint32_t c = 0; c < (uint32_t)g_changes.size(); ++c)
+            for (const uint32_t corner : g_changes[c].before)
+                if (corner != u && corner != v)
+                    g_change_refs.push_back(corner << 16 | c);
+        std::sort(g_change_refs.begin(), g_change_refs.end());
+    }
 
     for (uint32_t i = 0; i < affected_count; ++i) {
         if (g_keeps_result[i] && KeepsResult(g_affected[i], collapse))
@@ -2637,6 +2665,7 @@ void ReleaseLoopScratch()
     ReleaseIfLarge(g_changed_sides);
     ReleaseIfLarge(g_keeps_result);
     ReleaseIfLarge(g_changes);
+    ReleaseIfLarge(g_change_refs);
 }
 
 // Fills g_vertex_permutation (new number of every vertex) and g_parent_map (per new number,
