@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -311,7 +312,10 @@ int main(int argc, char** argv)
         keys.push_back("polygon_mesh.off/65535");
     }
     // High-degree vertices, each beside a regular grid of about its index count.
-    const std::vector<std::string> hubs = {"fan/2000", "fan/4000", "fan/21845", "cone/4000", "soup/2000"};
+    const std::vector<std::string> hubs = {"fan/2000", "fan/4000", "fan/21845", "cone/4000", "cone/21845", "soup/2000"};
+    // And a cone's tip with one corner that is not a number, in the middle of its triangles,
+    // for the library alone.
+    const std::string nan_hub = "cone/21845/nan";
     auto add_hub = [&](const std::string& key, TestMesh mesh) {
         const std::string regular = "regular/" + std::to_string(mesh.indices.size());
         if (!g_cases.count(regular)) {
@@ -326,6 +330,10 @@ int main(int argc, char** argv)
     add_hub("fan/4000", Hub(4000, 0.0f, true, 0));
     add_hub("fan/21845", Hub(21846, 0.0f, false, 0));  // open: a closed one needs a split of 21,845 fixes
     add_hub("cone/4000", Hub(4000, 0.5f, true, 0));
+    add_hub("cone/21845", Hub(21846, 0.5f, false, 0));
+    TestMesh nan_cone = Hub(21846, 0.5f, false, 0);
+    nan_cone.xyz[3 * 10000 + 1] = NAN;
+    add_hub(nan_hub, std::move(nan_cone));
     add_hub("soup/2000", Soup(2000, 20000, 0, 5));
     for (const std::string& key : keys)
         g_library_peak[key] = FreshPeak(g_cases.at(key));
@@ -378,6 +386,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("Library/" + key).c_str(), LibraryBenchmark, key)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Library/" + nan_hub).c_str(), LibraryBenchmark, nan_hub)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
