@@ -36,7 +36,9 @@
 // (KeepsResult). Otherwise it is not priced after a collapse at all while a lower bound of
 // its cost, kept in the heap, stays above the next vertex to remove (PutOffPricing). One
 // with a non-finite normal is priced from its last non-finite triangle on, where the literal
-// comparisons start afresh (PriceNonFiniteHub).
+// comparisons start afresh (PriceNonFiniteHub), and is put off the same way. A move's
+// curvature over thousands of distinct normals met in order around the vertex (a cone's tip)
+// looks only into the blocks of them whose box could raise it (ForRaisingBlocks).
 #include "qxProgressive.h"
 
 #include "OutputTables.h"
