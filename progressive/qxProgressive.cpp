@@ -2279,6 +2279,7 @@ bool KeepsResult(uint32_t a, const CollapseRecord& collapse)
         return false;
     // a is never the target here (MayKeepResult), so only the changes of its own triangles,
     // which it had before the collapse, are read.
+    assert(a != collapse.v);
     const uint32_t first = ListAt(g_faces, a, 0);
     const Vector3f& normal = triangles[first].normal;
     bool keeps = IsFiniteNormal(normal);
@@ -2347,9 +2348,9 @@ float LeastTermOfGathered(const WideNormal& n, uint32_t side_count, float bound)
 // A lower bound of the curvature of a's move onto x, at least `curvature`: the least term
 // against the move's sides of one of a's triangles, the probes: a few dozen spread over a's
 // list from `first` on (the triangles the curvature counts), from a place the move's slot
-// picks. A NaN term against a non-finite side is passed over, which only lowers the bound. The bound decides whether
-// the vertex's pricing stays put off, and a dense vertex's normals point every way: of a few dozen, one is usually
-// close to the largest term.
+// picks. A NaN term against a non-finite side is passed over, which only lowers the bound.
+// The bound decides whether the vertex's pricing stays put off, and a dense vertex's normals
+// point every way: of a few dozen, one is usually close to the largest term.
 constexpr uint32_t kReboundProbes = 32;
 
 float ProbeCurvature(uint32_t a, uint32_t x, uint32_t slot, uint32_t first, MoveTerms& terms, float curvature)
