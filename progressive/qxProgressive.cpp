@@ -1027,26 +1027,27 @@ double BoxTermBound(const NormalBox& box, const WideNormal& b)
     return term * (1.0 + 1e-6) + 1e-12;
 }
 
-// Raises `curvature` over the distinct normals [begin, end) against a move's side normals
-// `ids`, keeping in `first` the side tried first and in `best` the normal that last raised it.
-// A normal whose terms fall to the running maximum cannot raise it, so its remaining sides
-// are skipped; the side that ruled the last normal out is tried first, since neighbouring
-// normals tend to be ruled out by the same side. Each distinct normal is read where its
-// first triangle was gathered.
-[[gnu::always_inline]] inline void RaiseOverNormals(uint32_t begin, uint32_t end, const uint16_t* ids,
-                                                    uint32_t id_count, float& curvature, uint32_t& first,
-                                                    uint32_t& best)
+// Raises `curvature` over the distinct normals [begin, end) against a move's `side_count`
+// side normals, side(k) the k-th, each normal's comparisons starting from `cap`; keeps in
+// `first` the side tried first and in `best` the normal that last raised it. A normal whose
+// terms fall to the running maximum cannot raise it, so its remaining sides are skipped; the
+// side that ruled the last normal out is tried first, since neighbouring normals tend to be
+// ruled out by the same side. Each distinct normal is read where its first triangle was
+// gathered.
+template <typename Side>
+[[gnu::always_inline]] inline void RaiseOverNormals(uint32_t begin, uint32_t end, Side side, uint32_t side_count,
+                                                    float cap, float& curvature, uint32_t& first, uint32_t& best)
 {
     const WideNormal* normals = g_face_normal.data();
     const uint16_t* at = g_distinct_at.data();
-    if (id_count <= 2) {
+    if (side_count <= 2) {
         // The edge of one or two triangles (or twins): the loop below with its sides held.
-        const WideNormal held[2] = {normals[at[ids[0]]], normals[at[ids[id_count - 1]]]};
-        const bool two = id_count == 2;
+        const WideNormal held[2] = {side(0), side(side_count - 1)};
+        const bool two = side_count == 2;
         for (uint32_t i = begin; i < end; ++i) {
             const WideNormal& a = normals[at[i]];
             const float term = NormalTerm(a, held[first]);
-            float least = term < 1.0f ? term : 1.0f;
+            float least = term < cap ? term : cap;
             if (two && curvature < least) {
                 const float other = NormalTerm(a, held[1 - first]);
                 if (other < least) {
@@ -1064,11 +1065,10 @@ double BoxTermBound(const NormalBox& box, const WideNormal& b)
     }
     for (uint32_t i = begin; i < end; ++i) {
         const WideNormal& a = normals[at[i]];
-        float least = 1.0f;
-        for (uint32_t step = 0; step < id_count && curvature < least; ++step) {
+        float least = cap;
+        for (uint32_t step = 0; step < side_count && curvature < least; ++step) {
             const uint32_t k = step == 0 ? first : step == first ? 0 : step;
-            const WideNormal& b = normals[at[ids[k]]];
-            const float term = NormalTerm(a, b);
+            const float term = NormalTerm(a, side(k));
             if (term < least) {
                 least = term;
                 if (!(curvature < least))
@@ -1130,10 +1130,11 @@ float DistinctCurvature(uint32_t distinct, const uint16_t* sides, uint32_t side_
     float curvature = start;  // the floor, or a term of one of u's triangles
     uint32_t first = 0;
     uint32_t best = kNone;
-    const WideNormal& a = g_face_normal[g_distinct_at[ids[0]]];
-    const WideNormal& b = g_face_normal[g_distinct_at[ids[id_count - 1]]];
-    ForRaisingBlocks(distinct, a, b, 1.0, curvature, [&](uint32_t begin, uint32_t end) {
-        RaiseOverNormals(begin, end, ids, id_count, curvature, first, best);
+    const WideNormal* normals = g_face_normal.data();
+    const uint16_t* at = g_distinct_at.data();
+    const auto side = [&](uint32_t k) -> const WideNormal& { return normals[at[ids[k]]]; };
+    ForRaisingBlocks(distinct, side(0), side(id_count - 1), 1.0, curvature, [&](uint32_t begin, uint32_t end) {
+        RaiseOverNormals(begin, end, side, id_count, 1.0f, curvature, first, best);
     });
     if (best != kNone)
         SetWitness(terms, g_distinct_face[best]);
@@ -1549,8 +1550,6 @@ void PriceFixedMoves(const GatheredVertex& g, uint32_t distinct)
     MoveTerms* move_terms = g_neighbours.payload.data() + g_neighbours.lists[g.u].offset;
     const bool u_border = g_border[g.u] != 0;
     const bool u_locked = g_locked[g.u] != 0;
-    const WideNormal* normals = g_face_normal.data();
-    const uint16_t* at = g_distinct_at.data();
     for (uint32_t i = 0; i < g.neighbour_count; ++i) {
         if (g.fixed[i] != kFixedCapped && g.fixed[i] != kFixedUncapped)
             continue;
@@ -1558,19 +1557,11 @@ void PriceFixedMoves(const GatheredVertex& g, uint32_t distinct)
         const uint32_t side_count = g_fixed_side_count[i];
         const float cap = g.fixed[i] == kFixedCapped ? 1.0f : INFINITY;
         float curvature = -INFINITY;
+        uint32_t first = 0;
         uint32_t best = kNone;
+        const auto side = [&](uint32_t k) -> const WideNormal& { return sides[k]; };
         ForRaisingBlocks(distinct, sides[0], sides[side_count - 1], cap, curvature, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t d = begin; d < end; ++d) {
-                float least = cap;
-                for (uint32_t s = 0; s < side_count && curvature < least; ++s) {
-                    const float term = NormalTerm(normals[at[d]], sides[s]);
-                    least = term < least ? term : least;
-                }
-                if (curvature < least) {
-                    curvature = least;
-                    best = d;
-                }
-            }
+            RaiseOverNormals(begin, end, side, side_count, cap, curvature, first, best);
         });
         assert(best != kNone);  // there are triangles after the non-finite one
         MoveTerms& terms = move_terms[i];
@@ -1857,10 +1848,10 @@ struct GatherResult {
 // terms are all NaN makes the running maximum NaN, and the next triangle's value replaces
 // it. So the curvature is what the literal loop gives from the vertex's last such triangle
 // on (`last`): NaN when that is the last triangle, else the largest over the triangles after
-// it, which are all finite, with no floor. Moves with a side up to `last` are priced
-// literally over those triangles (a NaN side likewise drops what came before it); the others,
-// whose sides are all after it, over the distinct normals of the triangles after it, as any
-// vertex with many triangles. Every move keeps its curvature (NaN when its last side up to
+// it, which are all finite, with no floor. Every move is priced over the distinct normals of
+// the triangles after `last`, as any vertex with many triangles; a move with a side up to
+// `last` against its sides after its own last non-finite one (a NaN side likewise drops what
+// came before it, see PriceFixedMoves). Every move keeps its curvature (NaN when its last side up to
 // `last` is non-finite) or a bound of it, and a witness after `last`: the next pricing may be
 // put off while no collapse touches a non-finite triangle of the vertex (PutOffPricing).
 void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count, const uint16_t* faces,
