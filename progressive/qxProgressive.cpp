@@ -129,7 +129,8 @@ struct ListRef {
 // taken where the cost is formed. The texture term sits beside the entry (ListPool::texture)
 // and only when the cost reads texture pairs; without them it is 1, so a mesh without pairs
 // keeps 12 bytes a link. And the move's curvature (before the penalty) as last priced, which
-// a collapse changes only where it changed the vertex's triangles. NaN until first used.
+// a collapse changes only where it changed the vertex's triangles. NaN until first priced;
+// the factors are filled when the link is made (LinkNeighbour).
 struct MoveTerms {
     float length;
     float curvature;
@@ -164,6 +165,7 @@ struct ListPool {
     std::vector<ListRef> lists;
     std::vector<uint64_t> pack_order;  // scratch of PackPool: (offset, owner) of the live lists
     uint32_t used;
+    size_t room;  // entries the lists may take; data holds kSearchSlack more (see Find)
 };
 
 // Library-global state: one mesh, one caller at a time.
@@ -196,13 +198,15 @@ uint32_t g_cost_stride = 3;  // floats per vertex in g_cost_data
 // triangles gathered, their face terms between every two of them (when there are at most
 // kTermTableSide), and u's triangles grouped by the neighbour they are a side for.
 constexpr uint32_t kTermTableSide = 48;
+// A row has room for eight columns past its last triangle (see PadFaceTerms).
+constexpr uint32_t kTermRowStride = kTermTableSide + 8;
 // Per triangle of u, its normal widened; the three components together, so that one face
 // term reads two records.
 struct WideNormal {
     double x, y, z;
 };
 std::vector<WideNormal> g_face_normal;
-std::vector<float> g_face_terms;         // kTermTableSide x kTermTableSide, rounded
+std::vector<float> g_face_terms;         // kTermTableSide rows of kTermRowStride, rounded
 std::vector<float> g_least;              // per triangle of u, while one move is priced
 std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
 std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangles of u it sides
@@ -427,9 +431,14 @@ template <typename Normal> bool IsFiniteNormal(const Normal& n)
 
 // ---- list pools ----
 
+// Find reads a short list as sixteen entries, and a longer one eight entries a step, and so
+// up to fifteen entries past its end.
+constexpr size_t kSearchSlack = 16;
+
 void ResizePool(ListPool& pool, size_t room)
 {
-    pool.data.resize(room);
+    pool.room = room;
+    pool.data.resize(room + kSearchSlack);
     if (pool.has_payload)
         pool.payload.resize(room);
     if (pool.has_texture)
@@ -450,8 +459,8 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     const size_t room = (size_t)(total + slack + 64);
     // Every array the pool uses is as long as its entries: a conversion without texture
     // pairs may have grown the entries and not the texture terms.
-    const size_t target = std::max(room, pool.data.size());
-    if (pool.data.size() < target || (with_payload && pool.payload.size() < target) ||
+    const size_t target = std::max(room, pool.room);
+    if (pool.room < target || (with_payload && pool.payload.size() < target) ||
         (with_texture && pool.texture.size() < target))
         ResizePool(pool, target);
     pool.lists.resize(vertex_count);
@@ -502,7 +511,7 @@ void PackPool(ListPool& pool)
     }
     // Half the room left goes to spare, so that the moves after the pack have room too.
     const uint32_t spare =
-        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.data.size() - offset) / (2 * (size_t)live)));
+        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.room - offset) / (2 * (size_t)live)));
     if (spare != 0) {
         for (uint32_t k = live; k-- > 0;) {
             ListRef& list = pool.lists[(uint32_t)order[k]];
@@ -520,10 +529,10 @@ void PackPool(ListPool& pool)
 [[gnu::noinline]] void GrowList(ListPool& pool, uint32_t owner)
 {
     const uint32_t capacity = std::max<uint32_t>(4, 2 * pool.lists[owner].capacity);
-    if (pool.used + (size_t)capacity > pool.data.size()) {
+    if (pool.used + (size_t)capacity > pool.room) {
         PackPool(pool);
         // Not reached for the room ResetPool gives; kept so that no input can overrun.
-        if (pool.used + (size_t)capacity > pool.data.size())
+        if (pool.used + (size_t)capacity > pool.room)
             ResizePool(pool, 2 * (pool.used + (size_t)capacity));
     }
     ListRef& list = pool.lists[owner];
@@ -596,8 +605,11 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
     list.size = size - 1;
 }
 
-// Position of value in the list, or its size when absent. A hub's lists are as long as its
-// degree and are searched at every collapse next to it, so they are compared 32 entries a step.
+// Position of value in the list, or its size when absent. A list of up to sixteen entries
+// (a vertex's degree) is compared whole, with no branch: the entries past its end are in the
+// pool's slack or another list, and a match there is masked out. A longer one is compared
+// eight entries a step, and a hub's, as long as its degree and searched at every collapse
+// next to it, 32 entries a step first.
 uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
 {
     const ListRef& list = pool.lists[owner];
@@ -606,7 +618,18 @@ uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
     uint32_t i = 0;
 #if defined(__SSE2__)
     assert(value <= 0xFFFF);
+    assert(list.offset + (size_t)size + kSearchSlack <= pool.data.size());
     const __m128i key = _mm_set1_epi16((short)value);
+    const auto matches_at = [&](uint32_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(items + at));
+        return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(block, key));  // two bits an entry
+    };
+    if (size <= 16) {
+        // A bit past the last entry's two stands for the end.
+        const uint64_t end = 1ull << (2 * size);
+        const uint64_t matches = ((uint64_t)matches_at(8) << 16 | matches_at(0)) & (end - 1);
+        return (uint32_t)__builtin_ctzll(matches | end) / 2;
+    }
     for (; i + 32 <= size; i += 32) {
         const __m128i* block = reinterpret_cast<const __m128i*>(items + i);
         const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block), key),
@@ -616,11 +639,20 @@ uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
         if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
             break;
     }
-#endif
+    for (; i < size; i += 8) {
+        const uint32_t matches = matches_at(i);
+        if (matches != 0) {
+            const uint32_t at = i + (uint32_t)__builtin_ctz(matches) / 2;
+            return at < size ? at : size;
+        }
+    }
+    return size;
+#else
     for (; i < size; ++i)
         if (items[i] == value)
             return i;
     return size;
+#endif
 }
 
 void ReleaseList(ListPool& pool, uint32_t owner)
@@ -659,12 +691,20 @@ void AddTriangle(uint32_t t)
 }
 
 // Links n to self for one more triangle of self: appended when absent, and counted.
+void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms);
+
+// A new link gets its move's factors at once: its owner is priced next, after the build or
+// after the collapse that linked it, so they are computed as often as on first use, and the
+// pricing does not branch on whether each move has them.
 void LinkNeighbour(uint32_t self, uint32_t n)
 {
     uint32_t slot = Find(g_neighbours, self, n);
-    if (slot == ListSize(g_neighbours, self))
+    const bool fresh = slot == ListSize(g_neighbours, self);
+    if (fresh)
         Append(g_neighbours, self, n);
     MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
+    if (fresh)
+        FillMoveTerms(self, n, terms);
     assert(terms.shared < 0xFFFF);
     ++terms.shared;
 }
@@ -727,13 +767,9 @@ void RemoveTriangle(uint32_t t, uint32_t leaving, uint32_t leaving_slot)
 void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
 {
     uint16_t* c = triangles[t].corners;
-    const uint16_t replacement = (uint16_t)new_vertex;
-    if (c[0] == old_vertex)
-        c[0] = replacement;
-    else if (c[1] == old_vertex)
-        c[1] = replacement;
-    else
-        c[2] = replacement;
+    const uint32_t k = c[0] == old_vertex ? 0 : c[1] == old_vertex ? 1 : 2;
+    assert(c[k] == old_vertex);
+    c[k] = (uint16_t)new_vertex;
     // The collapse walks u's faces from the back, so t is the last of old_vertex's faces.
     assert(ListAt(g_faces, old_vertex, ListSize(g_faces, old_vertex) - 1) == t);
     --g_faces.lists[old_vertex].size;
@@ -741,17 +777,15 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
     // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
     // Then every two corners are linked; the two that stay were linked already (they shared
     // this triangle, and a collapse drops no link between them), so only the links of
-    // new_vertex can be missing. Each list still receives its appends in the same order.
-    for (uint32_t i = 0; i < 3; ++i) {
-        for (uint32_t j = 0; j < 3; ++j) {
-            if (j == i)
-                continue;
-            if (c[i] == new_vertex || c[j] == new_vertex)
-                LinkNeighbour(c[i], c[j]);
-            else
-                assert(Contains(g_neighbours, c[i], c[j]));
-        }
-    }
+    // new_vertex can be missing. new_vertex's list receives the other two in corner order,
+    // and each of theirs receives new_vertex, as linking every pair in order would.
+    const uint32_t first = k == 0 ? c[1] : c[0];
+    const uint32_t second = k == 2 ? c[1] : c[2];
+    assert(Contains(g_neighbours, first, second) && Contains(g_neighbours, second, first));
+    LinkNeighbour(new_vertex, first);
+    LinkNeighbour(new_vertex, second);
+    LinkNeighbour(first, new_vertex);
+    LinkNeighbour(second, new_vertex);
     ComputeNormal(t);
 }
 
@@ -858,6 +892,87 @@ double FaceTermUnrounded(uint32_t i, uint32_t j)
 float FaceTerm(uint32_t i, uint32_t j)
 {
     return (float)FaceTermUnrounded(i, j);
+}
+
+// The table of a vertex priced whole holds each row to a multiple of eight columns, with
+// zeros past its last triangle: finite face terms are positive, so no maximum takes a zero,
+// and a move's curvature reads eight terms a step, most vertices' triangles in one.
+void PadFaceTerms(uint32_t face_count)
+{
+    for (uint32_t i = 0; i < face_count; ++i)
+        std::fill_n(&g_face_terms[i * kTermRowStride + face_count], 8, 0.0f);
+}
+
+// The face terms between every two of u's gathered triangles (at most kTermTableSide). They
+// are symmetric to the bit (the same products, summed in the same order), so each row is
+// computed up to the diagonal and mirrored into the column. Two columns a step, as two lanes
+// of doubles that round exactly as the scalar arithmetic does; an even row's diagonal alone.
+void FillFaceTerms(uint32_t face_count)
+{
+    assert(face_count <= kTermTableSide);
+    const WideNormal* normals = g_face_normal.data();
+    float* table = g_face_terms.data();
+#if defined(__SSE2__)
+    // The columns two by two, their components apart.
+    constexpr uint32_t kPairs = kTermTableSide / 2;
+    __m128d column_x[kPairs], column_y[kPairs], column_z[kPairs];
+    for (uint32_t p = 0; 2 * p + 1 < face_count; ++p) {
+        const WideNormal& a = normals[2 * p];
+        const WideNormal& b = normals[2 * p + 1];
+        column_x[p] = _mm_set_pd(b.x, a.x);
+        column_y[p] = _mm_set_pd(b.y, a.y);
+        column_z[p] = _mm_set_pd(b.z, a.z);
+    }
+    const __m128d bias = _mm_set1_pd((double)kFaceTermBias);
+    const __m128d half = _mm_set1_pd((double)kHalf);
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const __m128d x = _mm_set1_pd(normals[i].x);
+        const __m128d y = _mm_set1_pd(normals[i].y);
+        const __m128d z = _mm_set1_pd(normals[i].z);
+        float* row = table + i * kTermRowStride;
+        for (uint32_t p = 0; 2 * p + 1 <= i; ++p) {
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(z, column_z[p]), _mm_mul_pd(y, column_y[p])),
+                                           _mm_mul_pd(x, column_x[p]));
+            const __m128 terms = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(bias, dot), half));
+            _mm_storel_pi(reinterpret_cast<__m64*>(row + 2 * p), terms);
+            _mm_store_ss(table + 2 * p * kTermRowStride + i, terms);
+            _mm_store_ss(table + (2 * p + 1) * kTermRowStride + i, _mm_shuffle_ps(terms, terms, 1));
+        }
+        if ((i & 1) == 0)
+            row[i] = NormalTerm(normals[i], normals[i]);
+    }
+#else
+    for (uint32_t i = 0; i < face_count; ++i)
+        for (uint32_t j = 0; j <= i; ++j)
+            table[i * kTermRowStride + j] = table[j * kTermRowStride + i] = NormalTerm(normals[i], normals[j]);
+#endif
+    PadFaceTerms(face_count);
+}
+
+// The largest, over a padded table row pair, of the lesser of two terms, and `start`: a
+// move's curvature over its two sides' rows (or over one row, given twice). Finite terms
+// are positive numbers, so the order of the minima and maxima does not matter.
+float LargestLeast(const float* first, const float* second, uint32_t face_count, float start)
+{
+#if defined(__SSE2__)
+    __m128 largest = _mm_set1_ps(start);
+    __m128 upper = largest;
+    for (uint32_t i = 0; i < face_count; i += 8) {
+        largest = _mm_max_ps(largest, _mm_min_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)));
+        upper = _mm_max_ps(upper, _mm_min_ps(_mm_loadu_ps(first + i + 4), _mm_loadu_ps(second + i + 4)));
+    }
+    largest = _mm_max_ps(largest, upper);
+    largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
+    largest = _mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1));
+    return _mm_cvtss_f32(largest);
+#else
+    float largest = start;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const float least = second[i] < first[i] ? second[i] : first[i];
+        largest = largest < least ? least : largest;
+    }
+    return largest;
+#endif
 }
 
 // The curvature loop as written, for a vertex with a non-finite normal among its triangles:
@@ -1242,8 +1357,9 @@ double LengthFactor(const MoveTerms& terms)
 [[gnu::always_inline]] inline double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
                                               float curvature)
 {
-    if ((u_border && !g_border[v]) || u_locked)
-        curvature = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
+    const bool penalised = (u_border & !g_border[v]) | u_locked;
+    const float penalty = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
+    curvature = penalised ? penalty : curvature;
     return TextureFactor(terms) * Power(curvature, g_params.curvature_power) * LengthFactor(terms);
 }
 
@@ -1292,8 +1408,8 @@ struct TableRows {
         if (side_count == 1) {
             at = rows.largest_at[sides[0]];
         } else if (side_count == 2) {
-            const float* first = &g_face_terms[sides[0] * kTermTableSide];
-            const float* second = &g_face_terms[sides[1] * kTermTableSide];
+            const float* first = &g_face_terms[sides[0] * kTermRowStride];
+            const float* second = &g_face_terms[sides[1] * kTermRowStride];
             for (uint32_t i = 0; i < face_count && at == kNone; ++i)
                 at = (second[i] < first[i] ? second[i] : first[i]) >= curvature ? i : kNone;
         } else {
@@ -1328,44 +1444,16 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     if (!finite) {
         curvature = LiteralCurvature(face_count, sides, side_count);
     } else if (table && side_count == 2) {  // an edge between two triangles: the common case
-        const float* first = &g_face_terms[sides[0] * kTermTableSide];  // symmetric: row j
-        const float* second = &g_face_terms[sides[1] * kTermTableSide];
-        // Two running maxima, over the even and the odd triangles, so that each step waits
-        // on the one before last; the order does not matter here (see above).
-        float even = curvature;
-        float odd = curvature;
-        uint32_t i = 0;
-        for (; i + 1 < face_count; i += 2) {
-            const float least_even = second[i] < first[i] ? second[i] : first[i];
-            const float least_odd = second[i + 1] < first[i + 1] ? second[i + 1] : first[i + 1];
-            even = even < least_even ? least_even : even;
-            odd = odd < least_odd ? least_odd : odd;
-        }
-        if (i < face_count) {
-            const float least = second[i] < first[i] ? second[i] : first[i];
-            even = even < least ? least : even;
-        }
-        curvature = even < odd ? odd : even;
+        const float* first = &g_face_terms[sides[0] * kTermRowStride];  // symmetric: row j
+        const float* second = &g_face_terms[sides[1] * kTermRowStride];
+        curvature = LargestLeast(first, second, face_count, curvature);
         curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
     } else if (table && side_count == 1) {                // an edge of one triangle (a border, a soup)
         // The largest term of the triangle's row, then no more than 1: the same as the
-        // largest of the terms each held to 1, since holding to 1 keeps the order. Two
-        // running maxima, as above, unless the row's largest is known.
-        float largest = 0.0f;  // finite face terms are positive
-        if (rows != nullptr) {
-            largest = rows->largest[sides[0]];
-        } else {
-            const float* row = &g_face_terms[sides[0] * kTermTableSide];
-            float odd = 0.0f;
-            uint32_t i = 0;
-            for (; i + 1 < face_count; i += 2) {
-                largest = largest < row[i] ? row[i] : largest;
-                odd = odd < row[i + 1] ? row[i + 1] : odd;
-            }
-            if (i < face_count)
-                largest = largest < row[i] ? row[i] : largest;
-            largest = largest < odd ? odd : largest;
-        }
+        // largest of the terms each held to 1, since holding to 1 keeps the order; read four
+        // terms a step, unless the row's largest is known.
+        const float* row = &g_face_terms[sides[0] * kTermRowStride];
+        const float largest = rows != nullptr ? rows->largest[sides[0]] : LargestLeast(row, row, face_count, 0.0f);
         curvature = curvature < largest ? largest : curvature;
         curvature = curvature < 1.0f ? curvature : 1.0f;
     } else {
@@ -1374,7 +1462,7 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
         for (uint32_t s = 0; s < side_count; ++s) {
             const uint32_t j = sides[s];
             for (uint32_t i = 0; i < face_count; ++i) {
-                const float term = table ? g_face_terms[j * kTermTableSide + i] : FaceTerm(i, j);
+                const float term = table ? g_face_terms[j * kTermRowStride + i] : FaceTerm(i, j);
                 least[i] = term < least[i] ? term : least[i];
             }
         }
@@ -1389,32 +1477,36 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
 // The scan's choice among a vertex's moves, in list order: the stored cost is the running
 // minimum rounded to float, so a later move wins only when its double cost is below that float
 // (which decides ties). With no move below kNoMoveCost the vertex falls back to its first
-// least-cost move that is not NaN, or to its first neighbour when every cost is NaN.
+// least-cost move that is not NaN, or to its first neighbour when every cost is NaN; that is
+// rare, and found from the moves' costs only then.
 struct MoveChoice {
     float cost = kNoMoveCost;
     uint32_t target = kNone;
-    uint32_t fallback;
-    double fallback_cost = NAN;
 
-    explicit MoveChoice(uint32_t first_neighbour) : fallback(first_neighbour) {}
-
+    // Selects rather than branches: which move is the cheapest follows no pattern. Rounding
+    // is monotone, so the lesser of the float and k rounded is k rounded exactly when k is
+    // below the float, or the same float.
     void Offer(uint32_t n, double k)
     {
-        if (k < (double)cost) {
-            cost = (float)k;
-            target = n;
-        }
-        if (!std::isnan(k) && (std::isnan(fallback_cost) || k < fallback_cost)) {
-            fallback = n;
-            fallback_cost = k;
-        }
+        const bool lower = k < (double)cost;
+        target = lower ? n : target;
+        const float rounded = (float)k;
+        cost = rounded < cost ? rounded : cost;
     }
 
-    // Stores the choice as u's cost and target.
-    void Store(uint32_t u)
+    // Stores the choice as u's cost and target; `costs` are the costs of u's moves, in the
+    // order of its neighbours.
+    void Store(uint32_t u, const uint16_t* neighbours, const double* costs, uint32_t neighbour_count)
     {
         if (target == kNone) {
-            target = fallback;
+            target = neighbours[0];
+            double fallback_cost = NAN;
+            for (uint32_t i = 0; i < neighbour_count; ++i) {
+                if (!std::isnan(costs[i]) && (std::isnan(fallback_cost) || costs[i] < fallback_cost)) {
+                    target = neighbours[i];
+                    fallback_cost = costs[i];
+                }
+            }
             if (!std::isnan(fallback_cost))
                 cost = (float)fallback_cost;
         }
@@ -1721,7 +1813,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
         }
     }
 
-    MoveChoice choice(neighbours[0]);
+    MoveChoice choice;
     bool skipped = false;
     for (uint32_t i = 0; i < neighbour_count; ++i) {
         const uint32_t n = neighbours[i];
@@ -1752,7 +1844,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
     }
     if (choice.target == kNone && skipped) {
         // No move below 1000000: the fallback needs every move's cost.
-        choice = MoveChoice(neighbours[0]);
+        choice = MoveChoice();
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             if (pending[i]) {
                 const uint16_t* its_sides = g.SidesOf(i);
@@ -1762,7 +1854,7 @@ void PriceManyFaceMoves(const GatheredVertex& g, const CollapseRecord* collapse,
             choice.Offer(neighbours[i], move_cost[i]);
         }
     }
-    choice.Store(u);
+    choice.Store(u, neighbours, move_cost, neighbour_count);
 }
 
 // What GatherFaces found.
@@ -1802,22 +1894,25 @@ struct GatherResult {
     SlotPair* face_slots = g_face_slots.data();
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
-        uint32_t noted = 0;
-        for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t corner = tri.corners[k];
-            if (corner != u) {
-                const uint32_t slot = neighbour_slot[corner];
-                assert(neighbours[slot] == corner);
-                noted = noted << 16 | slot;
-                const uint32_t count = side_count[slot];
-                if (count < 2)
-                    side_pair[2 * slot + count] = (uint16_t)i;
-                side_count[slot] = count + 1;
-                most_sides = std::max(most_sides, count + 1);
-            }
+        // The two corners other than u, in corner order, picked without a branch: which
+        // corner is u follows no pattern from one triangle to the next.
+        const uint32_t c0 = tri.corners[0];
+        const uint32_t c1 = tri.corners[1];
+        const uint32_t c2 = tri.corners[2];
+        const uint32_t others[2] = {c0 == u ? c1 : c0, c2 == u ? c1 : c2};
+        uint16_t slots[2];
+        for (uint32_t k = 0; k < 2; ++k) {
+            const uint32_t slot = neighbour_slot[others[k]];
+            assert(neighbours[slot] == others[k]);
+            slots[k] = (uint16_t)slot;
+            const uint32_t count = side_count[slot];
+            if (count < 2)
+                side_pair[2 * slot + count] = (uint16_t)i;
+            side_count[slot] = count + 1;
+            most_sides = std::max(most_sides, count + 1);
         }
         if (note_slots)
-            face_slots[i] = {(uint16_t)(noted >> 16), (uint16_t)noted};
+            face_slots[i] = {slots[0], slots[1]};
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
         // Finite components (at most 1 in size) give finite dot products and face terms.
         finite &= IsFiniteNormal(tri.normal);
@@ -1924,10 +2019,10 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
     g_priced_many[u] = kPricedNonFinite;
     g_nonfinite_from[u] = faces[last];
     if (all_fixed) {
-        MoveChoice choice(neighbours[0]);
+        MoveChoice choice;
         for (uint32_t i = 0; i < neighbour_count; ++i)
             choice.Offer(neighbours[i], g_fixed_cost[i]);
-        choice.Store(u);
+        choice.Store(u, neighbours, g_fixed_cost.data(), neighbour_count);
         return;
     }
     const uint16_t* after = faces + last + 1;
@@ -2023,8 +2118,8 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
                     uint32_t at = 0;
                     for (uint32_t j = 0; j < i; ++j) {
                         const float term = FaceTerm(i, j);
-                        g_face_terms[i * kTermTableSide + j] = term;
-                        g_face_terms[j * kTermTableSide + i] = term;
+                        g_face_terms[i * kTermRowStride + j] = term;
+                        g_face_terms[j * kTermRowStride + i] = term;
                         if (largest_of_i < term) {
                             largest_of_i = term;
                             at = j;
@@ -2035,29 +2130,27 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
                         }
                     }
                     const float term = FaceTerm(i, i);
-                    g_face_terms[i * kTermTableSide + i] = term;
+                    g_face_terms[i * kTermRowStride + i] = term;
                     largest[i] = largest_of_i < term ? term : largest_of_i;
                     largest_at[i] = (uint8_t)(largest_of_i < term ? i : at);
                 }
+                PadFaceTerms(face_count);
             } else {
-                for (uint32_t i = 0; i < face_count; ++i) {
-                    for (uint32_t j = 0; j <= i; ++j) {
-                        const float term = FaceTerm(i, j);
-                        g_face_terms[i * kTermTableSide + j] = term;
-                        g_face_terms[j * kTermTableSide + i] = term;
-                    }
-                }
+                FillFaceTerms(face_count);
             }
         }
-        MoveChoice choice(neighbours[0]);
+        if (neighbour_count > g_move_cost.size())
+            Reserve(g_move_cost, neighbour_count);
+        double* move_cost = g_move_cost.data();
+        MoveChoice choice;
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             const uint32_t n = neighbours[i];
             const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-            const double k = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
-                                          table, rows, finite);
-            choice.Offer(n, k);
+            move_cost[i] = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
+                                        table, rows, finite);
+            choice.Offer(n, move_cost[i]);
         }
-        choice.Store(u);
+        choice.Store(u, neighbours, move_cost, neighbour_count);
     }
 }
 
@@ -2071,13 +2164,11 @@ void ComputeAllCollapses(uint32_t vertex_count)
 // Stored costs are never NaN, so the order is total; -0 and +0 compare equal, as in a scan.
 // Each entry carries its vertex's cost, so that a sift reads the heap array only.
 
+// Lower cost first, then earlier position (as with costs that are not ordered). Bitwise, so
+// that a sift compares without a branch on each of the two keys.
 bool RemovedBefore(const HeapEntry& a, const HeapEntry& b)
 {
-    if (a.cost < b.cost)
-        return true;
-    if (b.cost < a.cost)
-        return false;
-    return a.vertex < b.vertex;
+    return (a.cost < b.cost) | (!(b.cost < a.cost) & (a.vertex < b.vertex));
 }
 
 void HeapPlace(uint32_t slot, const HeapEntry& entry)
@@ -2107,8 +2198,8 @@ void HeapSiftDown(uint32_t slot)
         uint32_t child = 2 * slot + 1;
         if (child >= size)
             break;
-        if (child + 1 < size && RemovedBefore(g_heap[child + 1], g_heap[child]))
-            ++child;
+        if (child + 1 < size)
+            child += RemovedBefore(g_heap[child + 1], g_heap[child]);
         if (!RemovedBefore(g_heap[child], entry))
             break;
         HeapPlace(slot, g_heap[child]);
@@ -2731,10 +2822,10 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         uint32_t count = 0;
         for (uint32_t f = 0; f < ListSize(g_faces, v); ++f) {
             for (const uint32_t corner : triangles[ListAt(g_faces, v, f)].corners) {
-                if (corner != v && counted_for[corner] != v) {
-                    counted_for[corner] = v;
-                    ++count;
-                }
+                // Without a branch: which corner is v follows no pattern. v marks
+                // itself, which no other vertex reads.
+                count += (corner != v) & (counted_for[corner] != v);
+                counted_for[corner] = v;
             }
         }
         neighbour_capacity[v] = count + 2;
@@ -2757,7 +2848,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
 
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
-    g_face_terms.resize(kTermTableSide * kTermTableSide);
+    g_face_terms.resize(kTermTableSide * kTermRowStride);
     g_neighbour_slot.resize(vertex_count);
     g_side_count.resize(vertex_count);
     g_side_pair.resize(2 * (size_t)vertex_count);
