@@ -206,7 +206,7 @@ struct WideNormal {
     double x, y, z;
 };
 std::vector<WideNormal> g_face_normal;
-std::vector<float> g_face_terms;         // kTermTableSide rows of kTermRowStride, rounded
+std::vector<float> g_face_terms;         // kTermTableSide rows of kTermRowStride and a spare, rounded
 std::vector<float> g_least;              // per triangle of u, while one move is priced
 std::vector<uint32_t> g_neighbour_slot;  // per vertex: its position in u's neighbour list
 std::vector<uint32_t> g_side_count;      // per neighbour of u: how many triangles of u it sides
@@ -903,34 +903,38 @@ void PadFaceTerms(uint32_t face_count)
         std::fill_n(&g_face_terms[i * kTermRowStride + face_count], 8, 0.0f);
 }
 
-// The face terms between every two of u's gathered triangles (at most kTermTableSide). They
-// are symmetric to the bit (the same products, summed in the same order), so each row is
-// computed up to the diagonal and mirrored into the column. Two columns a step, as two lanes
-// of doubles that round exactly as the scalar arithmetic does; an even row's diagonal alone.
+// The face terms between every two of u's gathered triangles (at most kTermTableSide), each
+// row padded (see PadFaceTerms). They are symmetric to the bit (the same products, summed in
+// the same order), so each row is computed up to the diagonal and mirrored into the column.
+// Two columns a step, as two lanes of doubles that round exactly as the scalar arithmetic
+// does; an even row's last step takes the diagonal and the next column, whose mirror past
+// the last row lands in the table's spare row.
 void FillFaceTerms(uint32_t face_count)
 {
     assert(face_count <= kTermTableSide);
     const WideNormal* normals = g_face_normal.data();
     float* table = g_face_terms.data();
 #if defined(__SSE2__)
-    // The columns two by two, their components apart.
+    // The columns two by two, their components apart, each pair made when its first row is
+    // reached; a lane past the last triangle holds zeros.
     constexpr uint32_t kPairs = kTermTableSide / 2;
     __m128d column_x[kPairs], column_y[kPairs], column_z[kPairs];
-    for (uint32_t p = 0; 2 * p + 1 < face_count; ++p) {
-        const WideNormal& a = normals[2 * p];
-        const WideNormal& b = normals[2 * p + 1];
-        column_x[p] = _mm_set_pd(b.x, a.x);
-        column_y[p] = _mm_set_pd(b.y, a.y);
-        column_z[p] = _mm_set_pd(b.z, a.z);
-    }
     const __m128d bias = _mm_set1_pd((double)kFaceTermBias);
     const __m128d half = _mm_set1_pd((double)kHalf);
+    const __m128 zeros = _mm_setzero_ps();
     for (uint32_t i = 0; i < face_count; ++i) {
-        const __m128d x = _mm_set1_pd(normals[i].x);
-        const __m128d y = _mm_set1_pd(normals[i].y);
-        const __m128d z = _mm_set1_pd(normals[i].z);
+        const WideNormal& a = normals[i];
+        if ((i & 1) == 0) {
+            const WideNormal b = i + 1 < face_count ? normals[i + 1] : WideNormal{0.0, 0.0, 0.0};
+            column_x[i / 2] = _mm_set_pd(b.x, a.x);
+            column_y[i / 2] = _mm_set_pd(b.y, a.y);
+            column_z[i / 2] = _mm_set_pd(b.z, a.z);
+        }
+        const __m128d x = _mm_set1_pd(a.x);
+        const __m128d y = _mm_set1_pd(a.y);
+        const __m128d z = _mm_set1_pd(a.z);
         float* row = table + i * kTermRowStride;
-        for (uint32_t p = 0; 2 * p + 1 <= i; ++p) {
+        for (uint32_t p = 0; p <= i / 2; ++p) {
             const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(z, column_z[p]), _mm_mul_pd(y, column_y[p])),
                                            _mm_mul_pd(x, column_x[p]));
             const __m128 terms = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(bias, dot), half));
@@ -938,15 +942,15 @@ void FillFaceTerms(uint32_t face_count)
             _mm_store_ss(table + 2 * p * kTermRowStride + i, terms);
             _mm_store_ss(table + (2 * p + 1) * kTermRowStride + i, _mm_shuffle_ps(terms, terms, 1));
         }
-        if ((i & 1) == 0)
-            row[i] = NormalTerm(normals[i], normals[i]);
+        _mm_storeu_ps(row + face_count, zeros);
+        _mm_storeu_ps(row + face_count + 4, zeros);
     }
 #else
     for (uint32_t i = 0; i < face_count; ++i)
         for (uint32_t j = 0; j <= i; ++j)
             table[i * kTermRowStride + j] = table[j * kTermRowStride + i] = NormalTerm(normals[i], normals[j]);
-#endif
     PadFaceTerms(face_count);
+#endif
 }
 
 // The largest, over a padded table row pair, of the lesser of two terms, and `start`: a
@@ -1357,9 +1361,11 @@ double LengthFactor(const MoveTerms& terms)
 [[gnu::always_inline]] inline double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
                                               float curvature)
 {
+    // Picked by index: a select of floats would be compiled as a branch, and which moves
+    // are penalised follows no pattern on a border.
     const bool penalised = (u_border & !g_border[v]) | u_locked;
-    const float penalty = (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor);
-    curvature = penalised ? penalty : curvature;
+    const float choices[2] = {curvature, (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
+    curvature = choices[penalised];
     return TextureFactor(terms) * Power(curvature, g_params.curvature_power) * LengthFactor(terms);
 }
 
@@ -2848,7 +2854,7 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     }
 
     // A vertex never has more triangles than the mesh, nor more neighbours than vertices.
-    g_face_terms.resize(kTermTableSide * kTermRowStride);
+    g_face_terms.resize((kTermTableSide + 1) * kTermRowStride);  // and a spare row (FillFaceTerms)
     g_neighbour_slot.resize(vertex_count);
     g_side_count.resize(vertex_count);
     g_side_pair.resize(2 * (size_t)vertex_count);
