@@ -712,10 +712,12 @@ void LinkNeighbour(uint32_t self, uint32_t n)
 void LinkCorners(uint32_t t)
 {
     const uint16_t* c = triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i)
-        for (uint32_t j = 0; j < 3; ++j)
-            if (j != i)
-                LinkNeighbour(c[i], c[j]);
+    LinkNeighbour(c[0], c[1]);
+    LinkNeighbour(c[0], c[2]);
+    LinkNeighbour(c[1], c[0]);
+    LinkNeighbour(c[1], c[2]);
+    LinkNeighbour(c[2], c[0]);
+    LinkNeighbour(c[2], c[1]);
 }
 
 // Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
@@ -922,6 +924,9 @@ void FillFaceTerms(uint32_t face_count)
     const __m128d bias = _mm_set1_pd((double)kFaceTermBias);
     const __m128d half = _mm_set1_pd((double)kHalf);
     const __m128 zeros = _mm_setzero_ps();
+    // Unrolled whole for the constant counts PriceVertex is given, so that each row's loop
+    // has a constant length too.
+#pragma GCC unroll 8
     for (uint32_t i = 0; i < face_count; ++i) {
         const WideNormal& a = normals[i];
         if ((i & 1) == 0) {
@@ -1449,18 +1454,18 @@ double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTe
     float curvature = kCurvatureFloor;
     if (!finite) {
         curvature = LiteralCurvature(face_count, sides, side_count);
-    } else if (table && side_count == 2) {  // an edge between two triangles: the common case
-        const float* first = &g_face_terms[sides[0] * kTermRowStride];  // symmetric: row j
-        const float* second = &g_face_terms[sides[1] * kTermRowStride];
-        curvature = LargestLeast(first, second, face_count, curvature);
-        curvature = curvature < 1.0f ? curvature : 1.0f;  // no face term tops the start of 1
-    } else if (table && side_count == 1) {                // an edge of one triangle (a border, a soup)
-        // The largest term of the triangle's row, then no more than 1: the same as the
-        // largest of the terms each held to 1, since holding to 1 keeps the order; read four
-        // terms a step, unless the row's largest is known.
-        const float* row = &g_face_terms[sides[0] * kTermRowStride];
-        const float largest = rows != nullptr ? rows->largest[sides[0]] : LargestLeast(row, row, face_count, 0.0f);
+    } else if (table && side_count == 1 && rows != nullptr) {  // a soup's edge of one triangle
+        // The largest term of the triangle's row, known, then no more than 1: the same as the
+        // largest of the terms each held to 1, since holding to 1 keeps the order.
+        const float largest = rows->largest[sides[0]];
         curvature = curvature < largest ? largest : curvature;
+        curvature = curvature < 1.0f ? curvature : 1.0f;
+    } else if (table && side_count <= 2) {
+        // An edge between two triangles (the common case), or of one (a border): the rows of
+        // its sides, a single one given twice; no face term tops the start of 1.
+        const float* first = &g_face_terms[sides[0] * kTermRowStride];  // symmetric: row j
+        const float* second = &g_face_terms[sides[side_count - 1] * kTermRowStride];
+        curvature = LargestLeast(first, second, face_count, curvature);
         curvature = curvature < 1.0f ? curvature : 1.0f;
     } else {
         float* least = g_least.data();
@@ -2051,20 +2056,12 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
     g_priced_many[u] = kPricedNonFinite;
 }
 
-// The cheapest move of u, after `collapse` when given (a collapse next to u).
-void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
+// The cheapest move of u, which has `neighbour_count` neighbours and `face_count` triangles,
+// after `collapse` when given. Inline, so that its caller can give the common triangle counts
+// as constants.
+[[gnu::always_inline]] inline void PriceVertex(uint32_t u, const CollapseRecord* collapse, bool from_bounds,
+                                               uint32_t neighbour_count, uint32_t face_count)
 {
-    // A vertex whose pricing was put off, priced before another collapse, keeps a lower
-    // bound of each move's curvature.
-    const bool from_bounds = g_put_off[u] && collapse == nullptr;
-    g_put_off[u] = 0;
-    const uint32_t neighbour_count = ListSize(g_neighbours, u);
-    if (neighbour_count == 0) {
-        g_target[u] = kNone;
-        g_cost[u] = kLonelyCost;
-        return;
-    }
-
     // Plain pointers: through the vectors, every store to one of these integer arrays would
     // make the compiler reload every vector's start and every list's offset.
     const uint16_t* neighbours = g_neighbours.data.data() + g_neighbours.lists[u].offset;
@@ -2073,7 +2070,6 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
     const uint16_t* side_pair = g_side_pair.data();
     const uint32_t* side_start = g_side_start.data();
     const uint16_t* sides = g_sides.data();
-    const uint32_t face_count = ListSize(g_faces, u);
     if (face_count > g_face_normal.size() || 2 * (size_t)face_count > g_sides.size() ||
         face_count > g_face_slots.size()) {
         Reserve(g_face_normal, face_count);
@@ -2157,6 +2153,45 @@ void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
             choice.Offer(n, move_cost[i]);
         }
         choice.Store(u, neighbours, move_cost, neighbour_count);
+    }
+}
+
+// The cheapest move of u, after `collapse` when given (a collapse next to u).
+void ComputeVertexCollapse(uint32_t u, const CollapseRecord* collapse)
+{
+    // A vertex whose pricing was put off, priced before another collapse, keeps a lower
+    // bound of each move's curvature.
+    const bool from_bounds = g_put_off[u] && collapse == nullptr;
+    g_put_off[u] = 0;
+    const uint32_t neighbour_count = ListSize(g_neighbours, u);
+    if (neighbour_count == 0) {
+        g_target[u] = kNone;
+        g_cost[u] = kLonelyCost;
+        return;
+    }
+    // Nearly every vertex of a real mesh has at most eight triangles, and how many varies
+    // from one to the next: with the count a constant, the loops over the triangles are laid
+    // out for it, and their ends are not mispredicted.
+    const uint32_t face_count = ListSize(g_faces, u);
+    switch (face_count) {
+    case 1:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 1);
+    case 2:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 2);
+    case 3:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 3);
+    case 4:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 4);
+    case 5:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 5);
+    case 6:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 6);
+    case 7:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 7);
+    case 8:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, 8);
+    default:
+        return PriceVertex(u, collapse, from_bounds, neighbour_count, face_count);
     }
 }
 
