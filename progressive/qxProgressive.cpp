@@ -690,21 +690,25 @@ void AddTriangle(uint32_t t)
         Append(g_faces, c[i], t);
 }
 
-// Links n to self for one more triangle of self: appended when absent, and counted.
 void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms);
 
 // A new link gets its move's factors at once: its owner is priced next, after the build or
 // after the collapse that linked it, so they are computed as often as on first use, and the
-// pricing does not branch on whether each move has them.
+// pricing does not branch on whether each move has them. Out of line, so that a link that
+// is only counted again costs a search and an increment.
+[[gnu::noinline]] void AppendNeighbour(uint32_t self, uint32_t n)
+{
+    Append(g_neighbours, self, n);
+    FillMoveTerms(self, n, g_neighbours.payload[g_neighbours.lists[self].offset + ListSize(g_neighbours, self) - 1]);
+}
+
+// Links n to self for one more triangle of self: appended when absent, and counted.
 void LinkNeighbour(uint32_t self, uint32_t n)
 {
-    uint32_t slot = Find(g_neighbours, self, n);
-    const bool fresh = slot == ListSize(g_neighbours, self);
-    if (fresh)
-        Append(g_neighbours, self, n);
+    const uint32_t slot = Find(g_neighbours, self, n);
+    if (slot == ListSize(g_neighbours, self))
+        AppendNeighbour(self, n);
     MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
-    if (fresh)
-        FillMoveTerms(self, n, terms);
     assert(terms.shared < 0xFFFF);
     ++terms.shared;
 }
