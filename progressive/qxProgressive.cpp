@@ -1391,7 +1391,7 @@ bool HasNaNFactor(const MoveTerms& terms)
     return std::isnan(TextureFactor(terms)) || std::isnan(LengthFactor(terms));
 }
 
-// The test stays at the caller, inline; the terms are computed once per neighbour entry.
+// The factors of a new link (AppendNeighbour), computed once per neighbour entry.
 void FillMoveTerms(uint32_t u, uint32_t v, MoveTerms& terms)
 {
     const MoveFactors fresh = ComputeMoveTerms(u, v);
@@ -1443,12 +1443,9 @@ struct TableRows {
 // g_face_terms when `table` is set. `terms` caches the first and last factor; `u_border`
 // and `u_locked` are u's flags, read once per vertex by the caller. `rows`, when given,
 // holds each row's largest term, and the move's curvature and witness are kept.
-double CollapseCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
+double CollapseCost(uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
                     const uint16_t* sides, uint32_t side_count, bool table, const TableRows* rows, bool finite)
 {
-    if (std::isnan(terms.length))
-        FillMoveTerms(u, v, terms);
-
     // The largest, over u's triangles, of the smallest face term against any side, starting
     // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
     // the double term t, m = (float)t; then if K is not greater than m, K = m. Rounding to
@@ -1539,8 +1536,6 @@ struct MoveChoice {
 double ManyFaceCost(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint16_t* sides,
                     uint32_t side_count, uint32_t distinct, const NormalChanges* changes, float floor)
 {
-    if (std::isnan(terms.length))
-        FillMoveTerms(u, v, terms);
     float curvature = terms.curvature;
     bool still = changes != nullptr && curvature > 0.0f;  // known, not a bound (see below)
     for (uint32_t k = 0; still && k < changes->lost_count; ++k) {
@@ -1596,8 +1591,6 @@ double BoundOf(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
 double CostBelow(uint32_t u, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, const uint16_t* sides,
                  uint32_t side_count, uint32_t distinct, uint32_t slot, float floor, float& bound)
 {
-    if (std::isnan(terms.length))
-        FillMoveTerms(u, v, terms);
     bound = floor;
     if (!HasMonotoneCost(terms))
         return -INFINITY;
@@ -2013,8 +2006,6 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         if (!fixed[i])
             continue;
         MoveTerms& terms = move_terms[i];
-        if (std::isnan(terms.length))
-            FillMoveTerms(u, neighbours[i], terms);
         const uint16_t* its_sides = crowded ? &g_sides[g_side_start[i]] : &g_side_pair[2 * i];
         uint32_t from = 0;
         for (uint32_t k = 0; k < side_count[i]; ++k)
@@ -2152,7 +2143,7 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         for (uint32_t i = 0; i < neighbour_count; ++i) {
             const uint32_t n = neighbours[i];
             const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-            move_cost[i] = CollapseCost(u, n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
+            move_cost[i] = CollapseCost(n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
                                         table, rows, finite);
             choice.Offer(n, move_cost[i]);
         }
@@ -2357,8 +2348,6 @@ bool RoundsAbove(uint32_t a, uint32_t w, float least, bool kept)
     MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[a].offset + slot];
     const bool a_border = g_border[a] != 0;
     const bool a_locked = g_locked[a] != 0;
-    if (std::isnan(terms.length))
-        FillMoveTerms(a, w, terms);
     if (kept && terms.curvature > 0.0f)
         return (float)MoveCost(a_border, a_locked, w, terms, terms.curvature) > least;
     float bound = SideCurvatureBound(a, w);
@@ -2626,8 +2615,6 @@ bool PutOffPricing(uint32_t a, const CollapseRecord& collapse)
             continue;  // the kept bound stands
         if (++rebound_count > kPutOffMoves)
             return false;
-        if (std::isnan(terms.length))
-            FillMoveTerms(a, x, terms);
         if (!HasMonotoneCost(terms)) {
             if (!HasNaNFactor(terms))
                 return false;
