@@ -678,10 +678,10 @@ void ComputeNormal(uint32_t t)
         tri.normal = Normalize(tri.normal);
 }
 
-// Linking a triangle is done in two passes over the triangles, its normal and face entries
-// first (AddTriangle) and its neighbour links second (LinkCorners), so that each neighbour
-// list can be given its exact size in between. Each list still receives its entries in
-// triangle order, and within a triangle in corner order, as one pass would give them.
+// Linking a triangle is done in two passes, its normal and face entries first (AddTriangle)
+// and the neighbour links second, vertex by vertex (BuildMesh), so that each neighbour list
+// can be given its exact size in between. Each list still receives its entries in triangle
+// order, and within a triangle in corner order, as one pass over the triangles would.
 void AddTriangle(uint32_t t)
 {
     ComputeNormal(t);
@@ -711,17 +711,6 @@ void LinkNeighbour(uint32_t self, uint32_t n)
     MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[self].offset + slot];
     assert(terms.shared < 0xFFFF);
     ++terms.shared;
-}
-
-void LinkCorners(uint32_t t)
-{
-    const uint16_t* c = triangles[t].corners;
-    LinkNeighbour(c[0], c[1]);
-    LinkNeighbour(c[0], c[2]);
-    LinkNeighbour(c[1], c[0]);
-    LinkNeighbour(c[1], c[2]);
-    LinkNeighbour(c[2], c[0]);
-    LinkNeighbour(c[2], c[1]);
 }
 
 // Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
@@ -2883,6 +2872,28 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_face_terms.resize((kTermTableSide + 1) * kTermRowStride);  // and a spare row (FillFaceTerms)
     g_neighbour_slot.resize(vertex_count);
     g_side_count.resize(vertex_count);
+    // The links, vertex by vertex: its triangles in order and each one's other corners in
+    // order, as linking the triangles in order would append them, each link counted once a
+    // triangle. A neighbour is marked for the second pass as v + kMaxVertices, apart from
+    // the first pass's marks, and its slot in v's list noted beside the mark.
+    uint32_t* linked_at = g_side_count.data();  // scratch until the first pricing
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        const uint32_t mark = v + kMaxVertices;
+        for (uint32_t f = 0; f < ListSize(g_faces, v); ++f) {
+            const uint16_t* c = triangles[ListAt(g_faces, v, f)].corners;
+            const uint32_t others[2] = {c[0] == v ? c[1] : c[0], c[2] == v ? c[1] : c[2]};
+            for (const uint32_t corner : others) {
+                if (counted_for[corner] != mark) {
+                    counted_for[corner] = mark;
+                    linked_at[corner] = ListSize(g_neighbours, v);
+                    AppendNeighbour(v, corner);
+                }
+                MoveTerms& terms = g_neighbours.payload[g_neighbours.lists[v].offset + linked_at[corner]];
+                assert(terms.shared < 0xFFFF);
+                ++terms.shared;
+            }
+        }
+    }
     g_side_pair.resize(2 * (size_t)vertex_count);
     g_side_start.resize(vertex_count);
     g_side_end.resize(vertex_count);
@@ -2890,8 +2901,6 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     g_priced_many.assign(vertex_count, kPricedByTable);
     g_put_off.assign(vertex_count, 0);
     g_nonfinite_from.resize(vertex_count);
-    for (uint32_t t = 0; t < (uint32_t)triangles.size(); ++t)
-        LinkCorners(t);
 }
 
 // Sets every vertex's border flag, then its locked flag (which reads the neighbours' border
