@@ -2881,7 +2881,10 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
         const uint32_t mark = v + kMaxVertices;
         for (uint32_t f = 0; f < ListSize(g_faces, v); ++f) {
             const uint16_t* c = triangles[ListAt(g_faces, v, f)].corners;
-            const uint32_t others[2] = {c[0] == v ? c[1] : c[0], c[2] == v ? c[1] : c[2]};
+            const uint32_t c0 = c[0];
+            const uint32_t c1 = c[1];
+            const uint32_t c2 = c[2];
+            const uint32_t others[2] = {c0 == v ? c1 : c0, c2 == v ? c1 : c2};
             for (const uint32_t corner : others) {
                 if (counted_for[corner] != mark) {
                     counted_for[corner] = mark;
