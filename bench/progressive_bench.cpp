@@ -6,19 +6,22 @@
 // limit; a closed one would need one split to rewrite 21,845 corners, and is refused), a
 // cone's tip in 4,000 triangles, and a random soup of 2,000 vertices and 20,000 triangles.
 //
-// Every Literal/... benchmark runs once (it is n^2, and far worse on a high-degree vertex, so
-// only the regular meshes have one). Meshopt/... simplifies the mesh with meshopt_simplify
-// in one go down to the index count of the library's coarsest level (one level, with its
-// own error metric, where the library orders every vertex). The Library/... benchmark of
-// the same mesh, run after both, reports:
+// Every Literal/... benchmark of a generated mesh runs once, of a real mesh three times (it is
+// n^2, and far worse on a high-degree vertex, so only the regular meshes have one). Meshopt/... simplifies the mesh
+// with meshopt_simplify in one go down to the index count of the library's coarsest level (one level, with its own
+// error metric, where the library orders every vertex). The Library/... benchmark of the same mesh, run after both,
+// reports:
 //   x_literal   the literal implementation's time divided by the library's;
 //   x_meshopt   the library's time divided by meshopt_simplify's (lower is better);
+//   fastest_ms  the library's fastest conversion;
 //   x_regular   for a high-degree mesh, the library's time divided by its time on a regular
 //               grid of about the same index count;
 //   peak_bytes  the most heap the library held during one conversion, measured in a child
 //               process forked before any conversion, so that no storage kept from an
 //               earlier mesh hides what a first conversion needs;
 //   same_tables 1 when both produced identical tables.
+// The ratios compare the fastest iteration of each side, so that the pauses of a shared
+// machine do not decide them; the Time column is the mean.
 // A Literal/... benchmark reports its own peak_bytes. The BigO rows fit the library's times
 // over the three sizes of each generated mesh.
 #include "TestMeshes.h"
@@ -176,12 +179,12 @@ void LiteralBenchmark(benchmark::State& state, const std::string& family)
     const MeshCase& c = g_cases.at(key);
     Tables tables;
     size_t peak = 0;
-    double seconds = 0.0;
+    double seconds = INFINITY;  // the fastest conversion
     for (auto _ : state) {
         const HeapWatch watch;
         const auto start = std::chrono::steady_clock::now();
         tables = RunLiteral(c.mesh, c.params);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peak = watch.Peak();
     }
     g_literal_seconds[key] = seconds;
@@ -202,13 +205,15 @@ void MeshoptBenchmark(benchmark::State& state, const std::string& family)
     const std::vector<unsigned int> indices(c.mesh.indices.begin(), c.mesh.indices.end());
     std::vector<unsigned int> destination(indices.size());
     size_t reached = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    double fastest = INFINITY;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(reached = meshopt_simplify(destination.data(), indices.data(), indices.size(),
                                                             c.mesh.xyz.data(), c.mesh.VertexCount(), 3 * sizeof(float),
                                                             target, FLT_MAX, 0, nullptr));
-    g_meshopt_seconds[key] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (double)state.iterations();
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    g_meshopt_seconds[key] = fastest;
     state.counters["indices"] = (double)indices.size();
     state.counters["target_indices"] = (double)target;
     state.counters["reached_indices"] = (double)reached;
@@ -219,16 +224,18 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
     const std::string key = KeyOf(state, family);
     const MeshCase& c = g_cases.at(key);
     Tables tables;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    double seconds = INFINITY;  // the fastest conversion
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(tables = ConvertWithLibrary(c));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (double)state.iterations();
+        seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     if (tables.result < 0)
         state.SkipWithError("the mesh was refused");
     state.counters["indices"] = (double)c.mesh.indices.size();
     state.counters["vertices"] = c.mesh.VertexCount();
     state.counters["peak_bytes"] = (double)g_library_peak[key];
+    state.counters["fastest_ms"] = 1000.0 * seconds;
     const auto literal = g_literal_seconds.find(key);
     if (literal != g_literal_seconds.end()) {
         state.counters["x_literal"] = literal->second / seconds;
@@ -241,11 +248,13 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
         double& regular = g_regular_seconds[c.regular];
         if (regular == 0.0) {
             const MeshCase& grid = g_cases.at(c.regular);
-            const auto grid_start = std::chrono::steady_clock::now();
-            const int runs = 5;
-            for (int run = 0; run < runs; ++run)
+            regular = INFINITY;
+            for (int run = 0; run < 5; ++run) {
+                const auto grid_start = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(ConvertWithLibrary(grid));
-            regular = std::chrono::duration<double>(std::chrono::steady_clock::now() - grid_start).count() / runs;
+                regular = std::min(
+                    regular, std::chrono::duration<double>(std::chrono::steady_clock::now() - grid_start).count());
+            }
         }
         state.counters["x_regular"] = seconds / regular;
     }
@@ -353,7 +362,7 @@ int main(int argc, char** argv)
         if (g_cases.count(file))
             benchmark::RegisterBenchmark(("Literal/" + file).c_str(), LiteralBenchmark, file)
                 ->Arg(0)
-                ->Iterations(1)
+                ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);
     for (const char* family : families)
         benchmark::RegisterBenchmark((std::string("Meshopt/") + family).c_str(), MeshoptBenchmark, std::string(family))
