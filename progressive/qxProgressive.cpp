@@ -1367,6 +1367,13 @@ double LengthFactor(const MoveTerms& terms)
     return TextureFactor(terms) * Power(curvature, g_params.curvature_power) * LengthFactor(terms);
 }
 
+// Whether a move's cost is its curvature times its stored length factor, as MoveCost forms
+// it: no texture term (1, and 1 x K is K), the length's power taken, and K to the power 1.
+bool HasPlainCost()
+{
+    return !g_neighbours.has_texture && g_factors_stored && g_params.curvature_power == 1.0f;
+}
+
 // Whether the cost grows with the curvature: positive finite texture and length factors.
 bool HasMonotoneCost(const MoveTerms& terms)
 {
@@ -2129,12 +2136,31 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
             Reserve(g_move_cost, neighbour_count);
         double* move_cost = g_move_cost.data();
         MoveChoice choice;
-        for (uint32_t i = 0; i < neighbour_count; ++i) {
-            const uint32_t n = neighbours[i];
-            const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
-            move_cost[i] = CollapseCost(n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
-                                        table, rows, finite);
-            choice.Offer(n, move_cost[i]);
+        if (table && !crowded && rows == nullptr && HasPlainCost()) {
+            // The common case, written out: every edge has one or two of the triangles, and
+            // the cost is the curvature (penalised or not) times the stored length factor.
+            const float* terms_table = g_face_terms.data();
+            const uint8_t* border = g_border.data();
+            for (uint32_t i = 0; i < neighbour_count; ++i) {
+                const uint32_t n = neighbours[i];
+                const float* first = terms_table + side_pair[2 * i] * kTermRowStride;
+                const float* second = terms_table + side_pair[2 * i + side_count[i] - 1] * kTermRowStride;
+                float curvature = LargestLeast(first, second, face_count, kCurvatureFloor);
+                curvature = curvature < 1.0f ? curvature : 1.0f;
+                const bool penalised = (u_border & !border[n]) | u_locked;
+                const float choices[2] = {curvature,
+                                          (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
+                move_cost[i] = (double)choices[penalised] * (double)move_terms[i].length;
+                choice.Offer(n, move_cost[i]);
+            }
+        } else {
+            for (uint32_t i = 0; i < neighbour_count; ++i) {
+                const uint32_t n = neighbours[i];
+                const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+                move_cost[i] = CollapseCost(n, u_border, u_locked, move_terms[i], face_count, its_sides, side_count[i],
+                                            table, rows, finite);
+                choice.Offer(n, move_cost[i]);
+            }
         }
         choice.Store(u, neighbours, move_cost, neighbour_count);
     }
