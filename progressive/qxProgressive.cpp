@@ -2147,10 +2147,13 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
                 const float* second = terms_table + side_pair[2 * i + side_count[i] - 1] * kTermRowStride;
                 float curvature = LargestLeast(first, second, face_count, kCurvatureFloor);
                 curvature = curvature < 1.0f ? curvature : 1.0f;
-                const bool penalised = (u_border & !border[n]) | u_locked;
-                const float choices[2] = {curvature,
-                                          (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
-                move_cost[i] = (double)choices[penalised] * (double)move_terms[i].length;
+                if (u_border | u_locked) {  // the same for all of u's moves
+                    const bool penalised = (u_border & !border[n]) | u_locked;
+                    const float choices[2] = {
+                        curvature, (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
+                    curvature = choices[penalised];
+                }
+                move_cost[i] = (double)curvature * (double)move_terms[i].length;
                 choice.Offer(n, move_cost[i]);
             }
         } else {
