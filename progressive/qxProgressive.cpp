@@ -130,7 +130,7 @@ struct ListRef {
 // and only when the cost reads texture pairs; without them it is 1, so a mesh without pairs
 // keeps 12 bytes a link. And the move's curvature (before the penalty) as last priced, which
 // a collapse changes only where it changed the vertex's triangles. NaN until first priced;
-// the factors are filled when the link is made (LinkNeighbour).
+// the factors are filled when the link is made (AppendNeighbour).
 struct MoveTerms {
     float length;
     float curvature;
