@@ -2143,6 +2143,7 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
             const uint8_t* border = g_border.data();
             for (uint32_t i = 0; i < neighbour_count; ++i) {
                 const uint32_t n = neighbours[i];
+                assert(side_count[i] == 1 || side_count[i] == 2);  // a link stands for a shared triangle
                 const float* first = terms_table + side_pair[2 * i] * kTermRowStride;
                 const float* second = terms_table + side_pair[2 * i + side_count[i] - 1] * kTermRowStride;
                 float curvature = LargestLeast(first, second, face_count, kCurvatureFloor);
