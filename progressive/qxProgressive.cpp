@@ -607,7 +607,7 @@ void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 
 // Position of value in the list, or its size when absent. A list of up to sixteen entries
 // (a vertex's degree) is compared whole, with no branch: the entries past its end are in the
-// pool's slack or another list, and a match there is masked out. A longer one is compared
+// pool's slack or another list, and a match there is not taken. A longer one is compared
 // eight entries a step, and a hub's, as long as its degree and searched at every collapse
 // next to it, 32 entries a step first.
 uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
@@ -625,9 +625,10 @@ uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
         return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(block, key));  // two bits an entry
     };
     if (size <= 16) {
-        // A bit past the last entry's two stands for the end.
+        // A bit just past the last entry's two stands for the end, so that the lowest set
+        // bit is the first match or the end, never a match past it.
         const uint64_t end = 1ull << (2 * size);
-        const uint64_t matches = ((uint64_t)matches_at(8) << 16 | matches_at(0)) & (end - 1);
+        const uint64_t matches = (uint64_t)matches_at(8) << 16 | matches_at(0);
         return (uint32_t)__builtin_ctzll(matches | end) / 2;
     }
     for (; i + 32 <= size; i += 32) {
