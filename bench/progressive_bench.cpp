@@ -4,13 +4,14 @@
 // terrain, and the real test meshes; and on meshes with high-degree vertices: closed flat
 // fans of 2,000 and 4,000 triangles around one vertex, an open one of 21,845 (the format's
 // limit; a closed one would need one split to rewrite 21,845 corners, and is refused), a
-// cone's tip in 4,000 triangles, and a random soup of 2,000 vertices and 20,000 triangles.
+// cone's tip in 4,000 and in 21,845 triangles (and the latter with one corner that is not a
+// number, for the library alone), and a random soup of 2,000 vertices and 20,000 triangles.
 //
-// Every Literal/... benchmark of a generated mesh runs once, of a real mesh three times (it is
-// n^2, and far worse on a high-degree vertex, so only the regular meshes have one). Meshopt/... simplifies the mesh
-// with meshopt_simplify in one go down to the index count of the library's coarsest level (one level, with its own
-// error metric, where the library orders every vertex). The Library/... benchmark of the same mesh, run after both,
-// reports:
+// Every Literal/... benchmark of a generated mesh runs once, of a real mesh three times (it
+// is n^2, and far worse on a high-degree vertex, so only the regular meshes have one).
+// Meshopt/... simplifies the mesh with meshopt_simplify in one go down to the index count of
+// the library's coarsest level (one level, with its own error metric, where the library
+// orders every vertex). The Library/... benchmark of the same mesh, run after both, reports:
 //   x_literal   the literal implementation's time divided by the library's;
 //   x_meshopt   the library's time divided by meshopt_simplify's (lower is better);
 //   fastest_ms  the library's fastest conversion;
@@ -78,6 +79,12 @@ struct HeapWatch {
     HeapWatch() : base(g_live_bytes.load()) { g_peak_bytes.store(base); }
     size_t Peak() const { return g_peak_bytes.load() - base; }
 };
+
+// Seconds since `start`, by the steady clock.
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace
 
@@ -184,7 +191,7 @@ void LiteralBenchmark(benchmark::State& state, const std::string& family)
         const HeapWatch watch;
         const auto start = std::chrono::steady_clock::now();
         tables = RunLiteral(c.mesh, c.params);
-        seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds = std::min(seconds, SecondsSince(start));
         peak = watch.Peak();
     }
     g_literal_seconds[key] = seconds;
@@ -211,7 +218,7 @@ void MeshoptBenchmark(benchmark::State& state, const std::string& family)
         benchmark::DoNotOptimize(reached = meshopt_simplify(destination.data(), indices.data(), indices.size(),
                                                             c.mesh.xyz.data(), c.mesh.VertexCount(), 3 * sizeof(float),
                                                             target, FLT_MAX, 0, nullptr));
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fastest = std::min(fastest, SecondsSince(start));
     }
     g_meshopt_seconds[key] = fastest;
     state.counters["indices"] = (double)indices.size();
@@ -228,7 +235,7 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(tables = ConvertWithLibrary(c));
-        seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds = std::min(seconds, SecondsSince(start));
     }
     if (tables.result < 0)
         state.SkipWithError("the mesh was refused");
@@ -252,8 +259,7 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
             for (int run = 0; run < 5; ++run) {
                 const auto grid_start = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(ConvertWithLibrary(grid));
-                regular = std::min(
-                    regular, std::chrono::duration<double>(std::chrono::steady_clock::now() - grid_start).count());
+                regular = std::min(regular, SecondsSince(grid_start));
             }
         }
         state.counters["x_regular"] = seconds / regular;

@@ -663,6 +663,20 @@ void ReleaseList(ListPool& pool, uint32_t owner)
 
 // ---- mesh model ----
 
+// The two corners of a triangle other than v, in corner order, picked without a branch:
+// which corner is v follows no pattern from one triangle to the next.
+struct CornerPair {
+    uint32_t corners[2];
+};
+
+[[gnu::always_inline]] inline CornerPair OtherCorners(const uint16_t* corners, uint32_t v)
+{
+    const uint32_t c0 = corners[0];
+    const uint32_t c1 = corners[1];
+    const uint32_t c2 = corners[2];
+    return {{c0 == v ? c1 : c0, c2 == v ? c1 : c2}};
+}
+
 bool HasCorner(uint32_t t, uint32_t v)
 {
     const Triangle& tri = triangles[t];
@@ -775,8 +789,9 @@ void ReplaceCorner(uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
     // this triangle, and a collapse drops no link between them), so only the links of
     // new_vertex can be missing. new_vertex's list receives the other two in corner order,
     // and each of theirs receives new_vertex, as linking every pair in order would.
-    const uint32_t first = k == 0 ? c[1] : c[0];
-    const uint32_t second = k == 2 ? c[1] : c[2];
+    const CornerPair others = OtherCorners(c, new_vertex);
+    const uint32_t first = others.corners[0];
+    const uint32_t second = others.corners[1];
     assert(Contains(g_neighbours, first, second) && Contains(g_neighbours, second, first));
     LinkNeighbour(new_vertex, first);
     LinkNeighbour(new_vertex, second);
@@ -1357,14 +1372,19 @@ double LengthFactor(const MoveTerms& terms)
     return g_factors_stored ? (double)terms.length : Power(terms.length, g_params.length_power);
 }
 
+// The curvature a move's cost reads: raised when the move takes u off a border or u is
+// locked. Picked by index: a select of floats would be compiled as a branch, and which moves
+// are penalised follows no pattern on a border.
+[[gnu::always_inline]] inline float PenalisedCurvature(bool penalised, float curvature)
+{
+    const float choices[2] = {curvature, (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
+    return choices[penalised];
+}
+
 [[gnu::always_inline]] inline double MoveCost(bool u_border, bool u_locked, uint32_t v, const MoveTerms& terms,
                                               float curvature)
 {
-    // Picked by index: a select of floats would be compiled as a branch, and which moves
-    // are penalised follows no pattern on a border.
-    const bool penalised = (u_border & !g_border[v]) | u_locked;
-    const float choices[2] = {curvature, (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
-    curvature = choices[penalised];
+    curvature = PenalisedCurvature((u_border & !g_border[v]) | u_locked, curvature);
     return TextureFactor(terms) * Power(curvature, g_params.curvature_power) * LengthFactor(terms);
 }
 
@@ -1434,6 +1454,18 @@ struct TableRows {
     SetWitness(terms, at == kNone ? kNone : rows.faces[at]);
 }
 
+// The curvature of a move whose edge has two of u's triangles (the common case) or one (a
+// border), from the table: the rows of its sides, a single one given twice, from the floor;
+// no face term tops the start of 1.
+[[gnu::always_inline]] inline float RowsCurvature(const uint16_t* sides, uint32_t side_count, uint32_t face_count)
+{
+    assert(side_count == 1 || side_count == 2);                     // a link stands for a shared triangle
+    const float* first = &g_face_terms[sides[0] * kTermRowStride];  // symmetric: row j
+    const float* second = &g_face_terms[sides[side_count - 1] * kTermRowStride];
+    const float curvature = LargestLeast(first, second, face_count, kCurvatureFloor);
+    return curvature < 1.0f ? curvature : 1.0f;
+}
+
 // Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
 // triangles or one with a non-finite normal. u's triangles are gathered, `sides` are the
 // positions of those on the edge u-v, in u's face order, and the face terms are in
@@ -1459,12 +1491,7 @@ double CollapseCost(uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, 
         curvature = curvature < largest ? largest : curvature;
         curvature = curvature < 1.0f ? curvature : 1.0f;
     } else if (table && side_count <= 2) {
-        // An edge between two triangles (the common case), or of one (a border): the rows of
-        // its sides, a single one given twice; no face term tops the start of 1.
-        const float* first = &g_face_terms[sides[0] * kTermRowStride];  // symmetric: row j
-        const float* second = &g_face_terms[sides[side_count - 1] * kTermRowStride];
-        curvature = LargestLeast(first, second, face_count, curvature);
-        curvature = curvature < 1.0f ? curvature : 1.0f;
+        curvature = RowsCurvature(sides, side_count, face_count);
     } else {
         float* least = g_least.data();
         std::fill_n(least, face_count, 1.0f);
@@ -1899,16 +1926,11 @@ struct GatherResult {
     SlotPair* face_slots = g_face_slots.data();
     for (uint32_t i = 0; i < face_count; ++i) {
         const Triangle& tri = all_triangles[faces[i]];
-        // The two corners other than u, in corner order, picked without a branch: which
-        // corner is u follows no pattern from one triangle to the next.
-        const uint32_t c0 = tri.corners[0];
-        const uint32_t c1 = tri.corners[1];
-        const uint32_t c2 = tri.corners[2];
-        const uint32_t others[2] = {c0 == u ? c1 : c0, c2 == u ? c1 : c2};
+        const CornerPair others = OtherCorners(tri.corners, u);
         uint16_t slots[2];
         for (uint32_t k = 0; k < 2; ++k) {
-            const uint32_t slot = neighbour_slot[others[k]];
-            assert(neighbours[slot] == others[k]);
+            const uint32_t slot = neighbour_slot[others.corners[k]];
+            assert(neighbours[slot] == others.corners[k]);
             slots[k] = (uint16_t)slot;
             const uint32_t count = side_count[slot];
             if (count < 2)
@@ -1950,10 +1972,11 @@ struct GatherResult {
 // on (`last`): NaN when that is the last triangle, else the largest over the triangles after
 // it, which are all finite, with no floor. Every move is priced over the distinct normals of
 // the triangles after `last`, as any vertex with many triangles; a move with a side up to
-// `last` against its sides after its own last non-finite one (a NaN side likewise drops what
-// came before it, see PriceFixedMoves). Every move keeps its curvature (NaN when its last side up to
-// `last` is non-finite) or a bound of it, and a witness after `last`: the next pricing may be
-// put off while no collapse touches a non-finite triangle of the vertex (PutOffPricing).
+// `last` against its sides after its own last non-finite one (a NaN side likewise drops
+// what came before it, see PriceFixedMoves). Every move keeps its curvature (NaN when its
+// last side up to `last` is non-finite) or a bound of it, and a witness after `last`: the
+// next pricing may be put off while no collapse touches a non-finite triangle of the vertex
+// (PutOffPricing).
 void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbour_count, const uint16_t* faces,
                        uint32_t face_count, bool crowded, uint32_t put_off_from)
 {
@@ -2140,21 +2163,12 @@ void PriceNonFiniteHub(uint32_t u, const uint16_t* neighbours, uint32_t neighbou
         if (table && !crowded && rows == nullptr && HasPlainCost()) {
             // The common case, written out: every edge has one or two of the triangles, and
             // the cost is the curvature (penalised or not) times the stored length factor.
-            const float* terms_table = g_face_terms.data();
             const uint8_t* border = g_border.data();
             for (uint32_t i = 0; i < neighbour_count; ++i) {
                 const uint32_t n = neighbours[i];
-                assert(side_count[i] == 1 || side_count[i] == 2);  // a link stands for a shared triangle
-                const float* first = terms_table + side_pair[2 * i] * kTermRowStride;
-                const float* second = terms_table + side_pair[2 * i + side_count[i] - 1] * kTermRowStride;
-                float curvature = LargestLeast(first, second, face_count, kCurvatureFloor);
-                curvature = curvature < 1.0f ? curvature : 1.0f;
-                if (u_border | u_locked) {  // the same for all of u's moves
-                    const bool penalised = (u_border & !border[n]) | u_locked;
-                    const float choices[2] = {
-                        curvature, (float)(((double)curvature + (double)kPenaltyBias) * (double)kPenaltyFactor)};
-                    curvature = choices[penalised];
-                }
+                float curvature = RowsCurvature(&side_pair[2 * i], side_count[i], face_count);
+                if (u_border | u_locked)  // the same for all of u's moves
+                    curvature = PenalisedCurvature((u_border & !border[n]) | u_locked, curvature);
                 move_cost[i] = (double)curvature * (double)move_terms[i].length;
                 choice.Offer(n, move_cost[i]);
             }
@@ -2911,12 +2925,8 @@ void BuildMesh(const uint16_t* indices, uint32_t triangle_count, uint32_t vertex
     for (uint32_t v = 0; v < vertex_count; ++v) {
         const uint32_t mark = v + kMaxVertices;
         for (uint32_t f = 0; f < ListSize(g_faces, v); ++f) {
-            const uint16_t* c = triangles[ListAt(g_faces, v, f)].corners;
-            const uint32_t c0 = c[0];
-            const uint32_t c1 = c[1];
-            const uint32_t c2 = c[2];
-            const uint32_t others[2] = {c0 == v ? c1 : c0, c2 == v ? c1 : c2};
-            for (const uint32_t corner : others) {
+            const CornerPair others = OtherCorners(triangles[ListAt(g_faces, v, f)].corners, v);
+            for (const uint32_t corner : others.corners) {
                 if (counted_for[corner] != mark) {
                     counted_for[corner] = mark;
                     linked_at[corner] = ListSize(g_neighbours, v);
