@@ -24,3 +24,15 @@ function(drifter_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# drifter_add_isolated_wine_test(name command...): a Windows program (or, with --script, a
+# shell script) under Wine in a network and PID namespace of its own with loopback only, in a
+# Wine prefix of its own whose wineserver starts inside the namespace: the wineserver makes
+# every socket of a Wine program, and its desktop process keeps the display of the program
+# that started it, so a server shared with the console tests of the build prefix would serve
+# neither. The programs share that prefix, so they run one at a time.
+function(drifter_add_isolated_wine_test name)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-wine-isolated ${ARGN})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-isolated
+                                           RESOURCE_LOCK wineprefix-isolated)
+endfunction()

@@ -4,6 +4,8 @@
 // any one of them made to fail, and answers delivered during EnumHosts.
 #pragma once
 
+#include <winsock2.h>  // before any other Windows header
+
 #include <objbase.h>
 #include <dplay8.h>  // brings the address interface of <dpaddr.h> with it
 
@@ -40,5 +42,21 @@ void AnswerWith(std::vector<Answer> answers);
 int Alive();
 // Resets calls, failure and answers.
 void Reset();
+
+// ---- what the tests over the fakes share ---------------------------------------------------
+
+inline const GUID kServerA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+inline const GUID kServerB = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 9}};
+inline const char kSenderUrl[] =
+    "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;hostname=127.0.0.1;port=5445";
+
+// The name the system gives 127.0.0.1 (the socket layer must be started).
+std::string LoopbackName();
+
+// The thread in the multithreaded apartment, as the client page has it.
+struct Apartment {
+    Apartment() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+    ~Apartment() { CoUninitialize(); }
+};
 
 }  // namespace fakedp8

@@ -2,7 +2,8 @@
 // against mingw-w64's own declarations. Behind the real CoCreateInstance stand fakes
 // registered in this process, which record the calls in their order, fail any one of them
 // and deliver answers; then the system's own objects (Wine's, which make and hold
-// everything but never send an enumeration), and the client page over the binding.
+// everything but never send an enumeration). The client page over the binding is tested
+// with the Win32 backend.
 #include <winsock2.h>
 
 #include <objbase.h>
@@ -11,34 +12,29 @@
 #include <cstring>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "FakeDirectPlay8.h"
 #include "HostEnumeration.h"
 #include "HostList.h"
-#include "GuiSuite.h"
-#include "Win32TestSupport.h"
 
-using namespace gui;
+using namespace fakedp8;
 
 namespace {
 
-const GUID kServerA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
-const GUID kServerB = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 9}};
-const char kSenderUrl[] =
-    "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;hostname=127.0.0.1;port=5445";
 const char kUrlWithoutHost[] = "x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D;port=5445";
 
-std::string LoopbackName()
-{
-    const unsigned char loopback[4] = {127, 0, 0, 1};
-    const hostent* host = gethostbyaddr(reinterpret_cast<const char*>(loopback), 4, AF_INET);
-    return host != nullptr ? host->h_name : "";
-}
-
-// The thread in the multithreaded apartment, as the client page has it.
-struct Apartment {
-    Apartment() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~Apartment() { CoUninitialize(); }
+// The binding names servers through the socket layer, which the launcher starts before its
+// first window.
+struct SocketLayer : testing::Environment {
+    void SetUp() override
+    {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    }
+    void TearDown() override { WSACleanup(); }
 };
+testing::Environment* const kSocketLayer = testing::AddGlobalTestEnvironment(new SocketLayer);
 
 class Fakes : public testing::Test {
 protected:
@@ -274,50 +270,6 @@ TEST(SystemDirectPlay8, OutsideAnApartmentTheSearchCannotStart)
     outside.join();
     EXPECT_FALSE(started);
     EXPECT_FALSE(enumerated);
-}
-
-// ---- the client page over the binding ---------------------------------------------------------
-
-TEST(ClientPageOverDirectPlay8, ListsTheAnswersTheSystemDelivers)
-{
-    Apartment apartment;
-    fakedp8::Registration registration;
-    LauncherWindow window("deathmatch { mapname testmap }");
-    SelectTab(window.Main().m_tabPages, 1);
-    CClientDlg& client = window.Client();
-    fakedp8::AnswerWith({
-        {kServerA, L"arena2", "Deathmatch/ffire=100", 3, kSenderUrl},
-        {kServerB, L"mystery", "Bogus", 2, kSenderUrl},
-    });
-
-    Click(client.m_btnFind);
-
-    EXPECT_EQ(GetHostCount(), 2u);
-    EXPECT_EQ(Rows(client.m_listHosts),
-              (std::vector<std::vector<std::string>>{{LoopbackName(), "arena2", "Deathmatch", "2"}}));
-    EXPECT_TRUE(Enabled(client.m_btnFind));
-    EXPECT_FALSE(Enabled(client.m_btnJoin));
-    EXPECT_EQ(fakedp8::Alive(), 2);  // the records' addresses only
-
-    ClickListRow(client.m_listHosts, 0);
-    EngineCapture starts;
-    Click(client.m_btnJoin);
-    ASSERT_EQ(starts.Lines().size(), 1u);
-    EXPECT_EQ(starts.Lines()[0],
-              "qx_3da.exe  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(" + LoopbackName() +
-                  ")");
-    ClearHosts();
-}
-
-TEST(ClientPageOverDirectPlay8, OnWineTheSearchEndsWithAnEmptyList)
-{
-    LauncherWindow window("deathmatch { mapname testmap }");
-    SelectTab(window.Main().m_tabPages, 1);
-    CClientDlg& client = window.Client();
-    Click(client.m_btnFind);
-    EXPECT_EQ(client.m_listHosts.GetItemCount(), 0);
-    EXPECT_TRUE(Enabled(client.m_btnFind));
-    EXPECT_FALSE(Enabled(client.m_btnJoin));
 }
 
 }  // namespace

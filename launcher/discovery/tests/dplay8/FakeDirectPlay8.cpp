@@ -8,6 +8,13 @@
 
 namespace fakedp8 {
 
+std::string LoopbackName()
+{
+    const unsigned char loopback[4] = {127, 0, 0, 1};
+    const hostent* host = gethostbyaddr(reinterpret_cast<const char*>(loopback), 4, AF_INET);
+    return host != nullptr ? host->h_name : "";
+}
+
 namespace {
 
 std::mutex g_lock;  // the handler's thread makes calls too
