@@ -54,6 +54,22 @@ static void onSignal(int)
 }
 #endif
 
+#ifdef _WIN32
+// A program of the GUI subsystem reads its messages, and whoever starts it by WinExec waits
+// until it does (up to 30 s, taking no input meanwhile): the stand-in, which has no window,
+// waits for messages from its start and between datagrams, as a real engine's message loop
+// would, and hands on whatever comes.
+static void ReadMessages()
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+#endif
+
 static void say(const std::string& text)
 {
     std::printf("qx_3da stand-in: %s\n", text.c_str());
@@ -194,6 +210,9 @@ static int host(const EngineCommandLine& line)
 
     std::vector<uint8_t> buffer(65536);
     while (!g_stop && !endWith.Ended()) {
+#ifdef _WIN32
+        ReadMessages();
+#endif
         Ipv4Endpoint from;
         long size = socket.Receive(buffer.data(), buffer.size(), from, 200);
         if (size < 0)
@@ -214,6 +233,7 @@ int main(int argc, char** argv)
 {
     std::string line, args;
 #ifdef _WIN32
+    ReadMessages();
     // The line exactly as the launcher handed it to WinExec.
     line = GetCommandLineA();
     size_t at = 0;

@@ -1,5 +1,6 @@
 // The server page and its two sub-pages: game types without maps, the enabling table, the
 // slider and its label, the map list, and Start Server with the stand-in engine.
+#include <chrono>
 #include <cstdio>
 
 #include "GuiSuite.h"
@@ -309,6 +310,24 @@ TEST(ServerPage, StartServerStartsTheEngineWithTheServerLine)
         "Server(arena2/ArtefactHunt/timelimit=30/ffire=150/anum=10/ardelta=0/astime=0) client(localhost/name=Bob)";
     EXPECT_EQ(standIns.RecordedLines(), (std::vector<std::string>{expected, expected}));
     EXPECT_TRUE(Enabled(server.m_btnStartServer));
+}
+
+// The engine starts on its own: the window takes the next click at once, here one on the
+// Client tab given right after the click on Start Server (a start that waited for the
+// engine would hold both for as long as it waits, 30 s for a program that reads no messages).
+TEST(ServerPage, AClickRightAfterStartServerTakesEffect)
+{
+    LauncherWindow window(kAllTypes);
+    StandIns standIns(window.Folder());
+    SelectListEntry(window.Server().m_listMaps, 0);
+
+    const auto clicked = std::chrono::steady_clock::now();
+    RealClickCentre(window.Server().m_btnStartServer);
+    RealClickTab(window.Main().m_tabPages, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(window.Client()); }));
+    const auto taken = std::chrono::steady_clock::now() - clicked;
+    ASSERT_TRUE(standIns.WaitForLines(1));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(taken).count(), 5000);
 }
 
 TEST(ServerPage, FragLimitLeftInItsDisabledBoxStillCounts)
