@@ -132,7 +132,7 @@ namespace {
 struct MeshCase {
     std::string name;
     TestMesh mesh;
-    Params params;
+    Parameters params;
     std::string regular;  // for a high-degree mesh: the grid of about its index count
 };
 
@@ -153,11 +153,15 @@ TestMesh MakeMesh(const std::string& family, uint32_t indices)
     return Terrain(side, side, 0, 9, 10.0f);
 }
 
-Params ParamsFor(const TestMesh& mesh)
+// Every pair in the cost, and the border of the figures measured so far (90 degrees and a
+// tolerance of 1, more lenient than qxpm's 150 degrees), so that they stay comparable.
+Parameters ParamsFor(const TestMesh& mesh)
 {
-    Params p;
+    Parameters p;
     p.uv_count = mesh.uv_pairs;
     p.uv_mask = 0xFFFFFFFFu;
+    p.border_angle = 90.0f;
+    p.border_tolerance = 1.0f;
     return p;
 }
 
@@ -309,7 +313,7 @@ int main(int argc, char** argv)
         for (uint32_t indices : {4096u, 16384u, 65536u}) {
             const std::string key = std::string(family) + "/" + std::to_string(indices);
             TestMesh mesh = MakeMesh(family, indices);
-            const Params params = ParamsFor(mesh);
+            const Parameters params = ParamsFor(mesh);
             g_cases[key] = {key, std::move(mesh), params, ""};
             family_keys.push_back(key);
         }
@@ -337,7 +341,7 @@ int main(int argc, char** argv)
             TestMesh grid = MakeMesh("grid", (uint32_t)mesh.indices.size());
             g_cases[regular] = {regular, grid, ParamsFor(grid), ""};
         }
-        g_cases[key] = {key, std::move(mesh), Params{}, regular};
+        g_cases[key] = {key, std::move(mesh), Parameters{}, regular};
         g_cases[key].params = ParamsFor(g_cases[key].mesh);
         keys.push_back(key);
     };

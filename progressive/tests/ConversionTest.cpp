@@ -13,12 +13,6 @@
 
 namespace {
 
-void InitWith(const Params& p)
-{
-    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
-            p.border_tolerance, p.max_keep_ratio);
-}
-
 void CreateVertices(const TestMesh& mesh)
 {
     for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
@@ -95,7 +89,7 @@ TEST(Refusals, NinetySixIndicesAreEnough)
 {
     const TestMesh mesh = Grid(4, 4, 0, 1, 0.0f, 0.0f, false);
     ASSERT_EQ(mesh.indices.size(), 96u);
-    Params params;
+    Parameters params;
     const Tables t = RunLibrary(mesh, params);
     EXPECT_GE(t.result, 0);
     EXPECT_TRUE(TablesAreConsistent(mesh, t));
@@ -130,7 +124,7 @@ TEST(Refusals, VertexNumberingMustFollowCreationOrder)
         EXPECT_EQ(buffer, mesh.indices) << c.name;
     }
     // PM_Init starts over.
-    Params params;
+    Parameters params;
     EXPECT_GE(RunLibrary(mesh, params).result, 0);
 }
 
@@ -139,7 +133,7 @@ TEST(Refusals, AtMost65536Vertices)
     TestMesh mesh = SmallGrid();
     AddUnusedVertices(mesh, 65536 - mesh.VertexCount(), 3);
     ASSERT_EQ(mesh.VertexCount(), 65536u);
-    Params params;
+    Parameters params;
     const Tables t = RunLibrary(mesh, params);  // the largest numbers fit 16 bits
     ASSERT_GE(t.result, 0);
     EXPECT_TRUE(TablesAreConsistent(mesh, t));
@@ -159,7 +153,7 @@ TEST(Refusals, KeepRatioAboveTheLimit)
 {
     const TestMesh mesh = Grid(7, 7, 0, 1, 0.0f, 0.0f, false);  // 64 vertices
     ASSERT_EQ(mesh.VertexCount(), 64u);
-    Params params;
+    Parameters params;
     params.min_vertex_count = 16;
     params.max_keep_ratio = 0.25f;
     const Tables equal = RunLibrary(mesh, params);
@@ -167,7 +161,7 @@ TEST(Refusals, KeepRatioAboveTheLimit)
     EXPECT_EQ(equal.min_vertices, 16);
 
     params.max_keep_ratio = std::nextafter(0.25f, 0.0f);
-    InitWith(params);
+    InitLibrary(params);
     CreateVertices(mesh);
     std::vector<uint16_t> buffer = mesh.indices;
     PM_Result result = GarbageResult();
@@ -183,7 +177,7 @@ TEST(Refusals, KeepRatioAboveTheLimit)
 // 255 fix entries fit a split, 256 do not.
 TEST(SplitLimits, FixEntries)
 {
-    Params params;
+    Parameters params;
     const TestMesh fits = Fan(255);
     const Tables t = RunLibrary(fits, params);
     ASSERT_GE(t.result, 0);
@@ -193,7 +187,7 @@ TEST(SplitLimits, FixEntries)
 
     const TestMesh too_many = Fan(256);
     PM_Result result = GarbageResult();
-    InitWith(params);
+    InitLibrary(params);
     CreateVertices(too_many);
     std::vector<uint16_t> buffer = too_many.indices;
     EXPECT_EQ(PM_Convert(buffer.data(), (uint32_t)buffer.size(), &result), -1);
@@ -214,7 +208,7 @@ TEST(SplitLimits, NewTriangles)
         for (uint32_t k = 0; k < degenerate; ++k)
             with.indices.insert(with.indices.end(), {(uint16_t)(k % 49), (uint16_t)(k % 49), 3});
         with.indices.insert(with.indices.end(), mesh.indices.begin(), mesh.indices.end());
-        Params params;
+        Parameters params;
         const Tables t = RunLibrary(with, params);
         if (degenerate == 255) {
             ASSERT_GE(t.result, 0);
@@ -232,7 +226,7 @@ TEST(SplitLimits, NewTriangles)
 TEST(Conversion, KeepingEveryVertexLeavesNoSplits)
 {
     TestMesh mesh = Sphere(4, 0, 2, 0.05f);
-    Params params;
+    Parameters params;
     params.min_vertex_count = mesh.VertexCount() + 2;
     params.max_keep_ratio = 2.0f;
     const Tables t = RunLibrary(mesh, params);
@@ -250,7 +244,7 @@ TEST(Conversion, HugeKeepCountReadsAsEveryVertex)
 {
     const TestMesh mesh = Sphere(4, 0, 2, 0.05f);
     for (const uint32_t count : {0x80000000u, 0xFFFFFFFFu}) {
-        Params params;
+        Parameters params;
         params.min_vertex_count = count;
         params.max_keep_ratio = INFINITY;
         const Tables t = RunLibrary(mesh, params);
@@ -272,7 +266,7 @@ TEST(Conversion, UnusedVerticesTakeTheHighestNumbers)
     const uint32_t first = mesh.VertexCount();
     AddUnusedVertices(mesh, 2, 9);
     const uint32_t n = mesh.VertexCount();
-    Params params;
+    Parameters params;
     const Tables t = RunLibrary(mesh, params);
     ASSERT_GE(t.result, 0);
     EXPECT_EQ(t.permutation[first], n - 1);
@@ -296,7 +290,7 @@ TEST(Conversion, DegenerateInputTrianglesComeLast)
     const std::vector<uint16_t> degenerate = {5, 5, 6, 7, 8, 8, 9, 10, 9};
     mesh.indices = degenerate;
     mesh.indices.insert(mesh.indices.end(), grid.indices.begin(), grid.indices.end());
-    Params params;
+    Parameters params;
     const Tables t = RunLibrary(mesh, params);
     ASSERT_GE(t.result, 0);
     ASSERT_TRUE(TablesAreConsistent(mesh, t));
@@ -311,7 +305,7 @@ TEST(Conversion, DegenerateInputTrianglesComeLast)
 TEST(Conversion, SpareEntriesAreNeitherReadNorWritten)
 {
     const TestMesh mesh = Terrain(8, 8, 1, 3, 4.0f);
-    Params params;
+    Parameters params;
     params.uv_count = 1;
     params.uv_mask = 1;
     const Tables plain = RunLibrary(mesh, params);
@@ -333,13 +327,13 @@ TEST(Conversion, SecondMeshWithoutInit)
 {
     const TestMesh first = Grid(9, 7, 2, 11, 0.3f, 1.0f, true);
     const TestMesh second = Sphere(5, 2, 12, 0.05f);
-    Params params;
+    Parameters params;
     params.uv_count = 2;
     params.uv_mask = 3;
     params.curvature_power = 2.0f;
     const Tables expected = RunLibrary(second, params);
 
-    InitWith(params);
+    InitLibrary(params);
     CreateVertices(first);
     std::vector<uint16_t> buffer = first.indices;
     PM_Result result;
@@ -360,7 +354,7 @@ TEST(Conversion, SecondMeshWithoutInit)
 TEST(Conversion, TexturePairs)
 {
     TestMesh mesh = Grid(10, 9, 16, 21, 0.2f, 0.5f, true);
-    Params params;
+    Parameters params;
     params.uv_count = 2;
     params.uv_mask = 3;
     const Tables two = RunLibrary(mesh, params);
@@ -384,7 +378,7 @@ TEST(Conversion, TexturePairs)
 // min_vertices shows the number of locked vertices when min_vertex_count is 0.
 int32_t LockedCount(const TestMesh& mesh, float angle, float tolerance)
 {
-    Params params;
+    Parameters params;
     params.border_angle = angle;
     params.border_tolerance = tolerance;
     return RunLibrary(mesh, params).min_vertices;
@@ -463,7 +457,7 @@ TEST(Conversion, PrintsNothingForZeroAreaTriangles)
     TestMesh mesh = SnappedGrid(12, 12, 1, 2, 4);
     AddZeroAreaTriangles(mesh, 20, 5);
     AddDuplicates(mesh, 10, 6);
-    Params params;
+    Parameters params;
     params.border_angle = 0.0f;
     testing::internal::CaptureStdout();
     const Tables t = RunLibrary(mesh, params);

@@ -257,7 +257,7 @@ const Family kFamilies[] = {
     {"MediumSoup", MediumSoup},
 };
 
-std::string Describe(const Params& p)
+std::string Describe(const Parameters& p)
 {
     return "uv_count " + std::to_string(p.uv_count) + " uv_mask " + std::to_string(p.uv_mask) + " min_vertex_count " +
         std::to_string(p.min_vertex_count) + " powers " + std::to_string(p.uv_power) + "/" +
@@ -267,7 +267,7 @@ std::string Describe(const Params& p)
 }
 
 // Runs both implementations; true when the library's tables were accepted and checked.
-bool ExpectSameTables(const TestMesh& mesh, const Params& params, const std::string& what)
+bool ExpectSameTables(const TestMesh& mesh, const Parameters& params, const std::string& what)
 {
     const Tables library = RunLibrary(mesh, params);
     const Tables reference = RunLiteral(mesh, params);
@@ -292,7 +292,7 @@ TEST_P(GeneratedMeshes, MatchTheLiteralImplementation)
         const std::string what = std::string(family.name) + " mesh " + std::to_string(number) + " (" +
             std::to_string(mesh.VertexCount()) + " vertices, " + std::to_string(mesh.indices.size()) + " indices)";
         // The usual parameters, then random ones.
-        Params usual;
+        Parameters usual;
         usual.uv_count = mesh.uv_pairs;
         usual.uv_mask = 0xFFFFFFFFu;
         accepted += ExpectSameTables(mesh, usual, what) ? 1 : 0;
@@ -316,12 +316,12 @@ INSTANTIATE_TEST_SUITE_P(Families, GeneratedMeshes,
 // Larger meshes, once each: the usual parameters and a texture-heavy set.
 TEST(LargerMeshes, MatchTheLiteralImplementation)
 {
-    Params usual;
+    Parameters usual;
     usual.uv_count = 2;
     usual.uv_mask = 3;
     const TestMesh terrain = Terrain(56, 50, 2, 77, 8.0f);
     ExpectSameTables(terrain, usual, "terrain 56 x 50");
-    Params shaped = usual;
+    Parameters shaped = usual;
     shaped.length_power = 0.5f;
     shaped.curvature_power = 2.0f;
     shaped.uv_power = 1.5f;
@@ -346,7 +346,7 @@ TEST(NonFiniteHubs, MatchWhereTheLengthCountsForNothing)
         for (size_t t = 1; k % 3 == 2 && 3 * t + 2 < mesh.indices.size(); t += 2)
             std::swap(mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]);
         SpoilValues(mesh, r);
-        Params params;
+        Parameters params;
         params.uv_count = mesh.uv_pairs;
         params.uv_mask = 0xFFFFFFFFu;
         params.length_power = 0.0f;
@@ -364,7 +364,7 @@ TEST(RealMeshes, HomerMatchesTheLiteralImplementation)
     if (!LoadOff(MeshPath("homer.off"), homer))
         GTEST_SKIP() << "no " << MeshPath("homer.off");
     SetPairs(homer, 1, 1);  // a planar pair from x and y
-    Params params;
+    Parameters params;
     params.uv_count = 1;
     params.uv_mask = 1;
     EXPECT_TRUE(ExpectSameTables(homer, params, "homer.off"));
@@ -376,7 +376,7 @@ TEST(RealMeshes, CroppedPolygonMeshMatchesTheLiteralImplementation)
     if (!LoadOff(MeshPath("polygon_mesh.off"), full))
         GTEST_SKIP() << "no " << MeshPath("polygon_mesh.off");
     const TestMesh cropped = Crop(full, 3000, 5000);
-    Params params;
+    Parameters params;
     params.border_angle = 120.0f;
     params.border_tolerance = 2.0f;
     EXPECT_TRUE(ExpectSameTables(cropped, params, "polygon_mesh.off, cropped"));

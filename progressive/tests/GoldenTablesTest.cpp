@@ -15,14 +15,14 @@ namespace {
 struct GoldenCase {
     const char* name;
     std::function<bool(TestMesh&)> make;  // false: the mesh file is missing
-    Params params;
+    Parameters params;
     uint64_t checksum;
 };
 
-Params With(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power, float length_power,
-            float curvature_power, float border_angle, float border_tolerance, float max_keep_ratio)
+Parameters With(uint32_t uv_count, uint32_t uv_mask, uint32_t min_vertex_count, float uv_power, float length_power,
+                float curvature_power, float border_angle, float border_tolerance, float max_keep_ratio)
 {
-    Params p;
+    Parameters p;
     p.uv_count = uv_count;
     p.uv_mask = uv_mask;
     p.min_vertex_count = min_vertex_count;
@@ -163,7 +163,7 @@ TEST(GoldenTables, FullPolygonMeshIsRefused)
     if (!LoadOff(MeshPath("polygon_mesh.off"), full))
         GTEST_SKIP() << "no " << MeshPath("polygon_mesh.off");
     ASSERT_GT(full.indices.size(), 65536u);
-    Params params;
+    Parameters params;
     const Tables t = RunLibrary(full, params);
     EXPECT_EQ(t.result, -1);
     EXPECT_EQ(t.buffer, full.indices);

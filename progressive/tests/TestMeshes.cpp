@@ -89,7 +89,7 @@ using InitFunction = void (*)(uint32_t, uint32_t, uint32_t, float, float, float,
 using CreateFunction = void* (*)(float, float, float, int32_t, const P_UV*);
 using ConvertFunction = int32_t (*)(uint16_t*, uint32_t, PM_Result*);
 
-Tables Run(const TestMesh& mesh, const Params& p, InitFunction init, CreateFunction create, ConvertFunction convert)
+Tables Run(const TestMesh& mesh, const Parameters& p, InitFunction init, CreateFunction create, ConvertFunction convert)
 {
     init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
          p.border_tolerance, p.max_keep_ratio);
@@ -131,12 +131,12 @@ int32_t LibraryConvert(uint16_t* indices, uint32_t count, PM_Result* result)
 
 }  // namespace
 
-Tables RunLibrary(const TestMesh& mesh, const Params& params)
+Tables RunLibrary(const TestMesh& mesh, const Parameters& params)
 {
     return Run(mesh, params, LibraryInit, LibraryCreate, LibraryConvert);
 }
 
-Tables RunLiteral(const TestMesh& mesh, const Params& params)
+Tables RunLiteral(const TestMesh& mesh, const Parameters& params)
 {
     return Run(mesh, params, literal::Init, literal::CreateVertex, literal::Convert);
 }
@@ -560,9 +560,9 @@ void ShuffleTriangles(TestMesh& mesh, uint64_t seed)
         std::rotate(&mesh.indices[3 * t], &mesh.indices[3 * t] + random.Below(3), &mesh.indices[3 * t] + 3);
 }
 
-Params RandomParams(Random& random, uint32_t n, uint32_t uv_pairs)
+Parameters RandomParams(Random& random, uint32_t n, uint32_t uv_pairs)
 {
-    Params p;
+    Parameters p;
     const uint32_t counts[] = {0, 1, 2, uv_pairs, uv_pairs, 16, 20};
     p.uv_count = counts[random.Below(7)];
     if (p.uv_count > 16 ? uv_pairs < 16 : p.uv_count > uv_pairs)

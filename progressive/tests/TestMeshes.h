@@ -1,9 +1,10 @@
-// Generated and loaded test meshes, the conversion parameters, and running a mesh through
+// Generated and loaded test meshes, and running a mesh through
 // the library or through the literal reference. Generators use integer hashing and plain
 // float arithmetic only (no transcendental functions), so that the Linux and the 32-bit
 // Windows builds generate the same meshes bit for bit.
 #pragma once
 
+#include "Parameters.h"
 #include "qxProgressive.h"
 
 #include <cstdint>
@@ -18,18 +19,6 @@ struct TestMesh {
 
     uint32_t VertexCount() const { return (uint32_t)(xyz.size() / 3); }
     uint32_t TriangleCount() const { return (uint32_t)(indices.size() / 3); }
-};
-
-struct Params {
-    uint32_t uv_count = 0;
-    uint32_t uv_mask = 0;
-    uint32_t min_vertex_count = 0;
-    float uv_power = 1.0f;
-    float length_power = 1.0f;
-    float curvature_power = 1.0f;
-    float border_angle = 90.0f;
-    float border_tolerance = 1.0f;
-    float max_keep_ratio = 1.0f;
 };
 
 // What a conversion hands back, copied out of the library's arrays.
@@ -53,8 +42,8 @@ uint64_t Checksum(const Tables& tables);
 
 // Both create the mesh's vertices (handing each vertex mesh.uv_pairs pairs, or null when it
 // has none) after an Init with `params`, then convert a copy of its index buffer.
-Tables RunLibrary(const TestMesh& mesh, const Params& params);
-Tables RunLiteral(const TestMesh& mesh, const Params& params);
+Tables RunLibrary(const TestMesh& mesh, const Parameters& params);
+Tables RunLiteral(const TestMesh& mesh, const Parameters& params);
 
 // ---- generators ----
 
@@ -109,7 +98,7 @@ void SetPairs(TestMesh& mesh, uint32_t pairs, uint64_t seed);
 // A random parameter set for a mesh of n vertices, covering the corners of the parameters:
 // zero, fractional and negative powers, no or all texture pairs, more than 16 pairs,
 // straight and sharp border angles, zero and huge tolerances, keep counts around n.
-Params RandomParams(Random& random, uint32_t n, uint32_t uv_pairs);
+Parameters RandomParams(Random& random, uint32_t n, uint32_t uv_pairs);
 
 // ---- files ----
 

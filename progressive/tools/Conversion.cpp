@@ -48,8 +48,7 @@ private:
 int32_t RunLibrary(const IndexedMesh& mesh, const Parameters& p, std::vector<uint16_t>* buffer, PM_Result* result)
 {
     MutedStdout muted;
-    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
-            p.border_tolerance, p.max_keep_ratio);
+    InitLibrary(p);
     std::vector<P_UV> pairs(p.uv_count);
     const uint32_t stride = 2 * mesh.uv_count;
     for (uint32_t i = 0; i < mesh.VertexCount(); ++i) {

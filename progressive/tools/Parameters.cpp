@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "IndexedMesh.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

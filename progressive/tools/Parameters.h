@@ -1,12 +1,19 @@
-// The nine PM_Init parameters as qxpm's flags, with defaults that suit a typical model.
+// The nine PM_Init parameters in one record, the one the tests, the benchmark and qxpm hand
+// to the library, with qxpm's defaults for a typical model; and qxpm's flags for them.
 #pragma once
 
-#include "IndexedMesh.h"
+#include "qxProgressive.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+struct IndexedMesh;
+
+// qxpm resolves four of them for the mesh at hand (ResolveParameters): every texture channel
+// of the file, all of those in the mask, no texture term for the planar stand-in pair, and
+// a border tolerance of 1 % of the bounding-box diagonal. A caller with no mesh at hand gets
+// the values below: no pairs, and only border vertices on a straight line may move.
 struct Parameters {
     uint32_t uv_count = 0;
     uint32_t uv_mask = 0;
@@ -18,6 +25,12 @@ struct Parameters {
     float border_tolerance = 0.0f;
     float max_keep_ratio = 1.0f;
 };
+
+inline void InitLibrary(const Parameters& p)
+{
+    PM_Init(p.uv_count, p.uv_mask, p.min_vertex_count, p.uv_power, p.length_power, p.curvature_power, p.border_angle,
+            p.border_tolerance, p.max_keep_ratio);
+}
 
 // What the command line gave; every value left out takes its default for the mesh at hand.
 struct ParameterFlags {
