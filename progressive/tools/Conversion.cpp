@@ -6,6 +6,8 @@
 // many vertices the coarsest level keeps), otherwise a split needs more than 255 entries.
 #include "ProgressiveMesh.h"
 
+#include "TriangleMaterials.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -129,6 +131,31 @@ bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, Progress
         std::copy_n(&mesh.positions[3 * i], 3, &pm.positions[3 * to]);
         for (uint32_t c = 0; c < pm.uv_count; ++c)
             std::copy_n(&mesh.uvs[2 * (mesh.uv_count * i + c)], 2, &pm.uvs[2 * (pm.uv_count * to + c)]);
+    }
+    return AttachSourceAttributes(mesh, &pm, error);
+}
+
+bool AttachSourceAttributes(const IndexedMesh& mesh, ProgressiveMesh* pm, std::string* error)
+{
+    const uint32_t n = mesh.VertexCount();
+    if (pm->permutation.size() != n || pm->indices.size() != mesh.indices.size()) {
+        *error = "the progressive mesh was not made from this mesh";
+        return false;
+    }
+    pm->materials = mesh.materials;
+    pm->normals.clear();
+    if (!mesh.normals.empty()) {
+        pm->normals.resize(3 * (size_t)n);
+        for (uint32_t i = 0; i < n; ++i)
+            std::copy_n(&mesh.normals[3 * i], 3, &pm->normals[3 * pm->permutation[i]]);
+    }
+    pm->triangle_materials.clear();
+    if (mesh.triangle_materials.empty())
+        return true;  // one material throughout
+    if (!FollowTriangleMaterials(mesh.indices, mesh.triangle_materials, pm->permutation,
+                                 ExtractLevel(*pm, pm->VertexCount()).indices, &pm->triangle_materials)) {
+        *error = "a triangle of the progressive mesh is none of the input's";
+        return false;
     }
     return true;
 }

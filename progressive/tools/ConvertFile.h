@@ -1,9 +1,10 @@
 // `qxpm convert` for one file: read, weld, convert, write DIR/<name>.qxpm (checked by reading
-// it back) and one mesh file per requested level.
+// it back) and the requested levels: one OBJ or PLY file each, or all in one glTF file.
 #pragma once
 
 #include "LevelFile.h"
 #include "LevelList.h"
+#include "LevelNormals.h"
 #include "Parameters.h"
 
 #include <string>
@@ -13,6 +14,7 @@ struct ConvertOptions {
     std::string out_dir = ".";
     std::vector<LevelRequest> levels;
     LevelFormat format = LevelFormat::Obj;
+    float crease_angle = kDefaultCreaseAngle;  // degrees, for levels of a file without normals
     ParameterFlags flags;
 };
 

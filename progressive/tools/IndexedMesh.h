@@ -1,6 +1,9 @@
 // One welded triangle mesh as qxpm hands it to the library: positions, the texture pairs of
-// every vertex, and three corners per triangle.
+// every vertex, and three corners per triangle; with the normals and materials of the file,
+// which the library does not see but the level files carry.
 #pragma once
+
+#include "Material.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +16,9 @@ struct IndexedMesh {
     std::vector<float> positions;   // x, y, z per vertex
     std::vector<float> uvs;         // uv_count pairs (u, v) per vertex
     std::vector<uint32_t> indices;  // three per triangle, into the vertices above
+    std::vector<float> normals;     // x, y, z per vertex; empty when the file has none of its own
+    std::vector<Material> materials;
+    std::vector<uint32_t> triangle_materials;  // per triangle, into `materials`
 
     uint32_t VertexCount() const { return (uint32_t)(positions.size() / 3); }
     uint32_t TriangleCount() const { return (uint32_t)(indices.size() / 3); }
@@ -20,7 +26,8 @@ struct IndexedMesh {
 
 // Reads a mesh file through Assimp (every format it knows: OBJ, PLY, OFF, STL, glTF, GLB...),
 // triangulates it, merges all meshes of the file with their node transforms applied, and
-// welds corners that share position and texture pairs. False with a message on failure.
+// welds corners that share position, texture pairs, normal and material. False with a
+// message on failure.
 bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error);
 
 // The stand-in pair of a mesh without texture coordinates: the position projected on the

@@ -3,11 +3,19 @@
 // Assimp hands most formats over with one vertex per face corner (OBJ, STL, and any file
 // whose corners carry their own texture pairs). Handed to the library like that, every
 // triangle would be an island: no edge would be shared and nothing could collapse. So
-// corners are welded when their position and all their texture pairs agree bit for bit; a
-// texture seam (one position, two pairs) stays two vertices and so a border, which the
+// corners are welded when their position, all their texture pairs, their normal and their
+// material agree bit for bit; a texture seam (one position, two pairs), a crease with two
+// normals and the line between two materials stay two vertices and so a border, which the
 // collapse cost protects. Vertices keep the order in which the file lists them, first
 // occurrence first, so that a file with an index list (OFF, PLY, glTF) keeps its numbering.
+//
+// Normals count as the file's own only when every triangle mesh has them and they are not
+// merely facet normals (all three corners of every face alike, as STL stores them): facet
+// normals say nothing the triangles do not, and welding on them would leave every triangle
+// an island. Such files are treated as having none, and the levels get normals of their own.
 #include "IndexedMesh.h"
+
+#include "TextureImage.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -17,6 +25,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <unordered_map>
 
@@ -52,22 +61,27 @@ uint32_t Bits(float value)
 
 struct Welder {
     IndexedMesh* mesh;
+    bool normals;  // the file's own normals are kept (and so part of a corner's identity)
     std::unordered_map<CornerKey, uint32_t, CornerKeyHash> known;
     CornerKey key;  // reused, so that a lookup allocates nothing once warm
 
     // Welded number of one corner, made when it is new.
-    uint32_t Add(const float xyz[3], const float* pairs)
+    uint32_t Add(const float xyz[3], const float* pairs, const float normal[3], uint32_t material)
     {
-        const uint32_t words = 3 + 2 * mesh->uv_count;
-        key.bits.resize(words);
+        key.bits.clear();
         for (uint32_t i = 0; i < 3; ++i)
-            key.bits[i] = Bits(xyz[i]);
+            key.bits.push_back(Bits(xyz[i]));
         for (uint32_t i = 0; i < 2 * mesh->uv_count; ++i)
-            key.bits[3 + i] = Bits(pairs[i]);
+            key.bits.push_back(Bits(pairs[i]));
+        for (uint32_t i = 0; normals && i < 3; ++i)
+            key.bits.push_back(Bits(normal[i]));
+        key.bits.push_back(material);
         auto [it, inserted] = known.try_emplace(key, mesh->VertexCount());
         if (inserted) {
             mesh->positions.insert(mesh->positions.end(), xyz, xyz + 3);
             mesh->uvs.insert(mesh->uvs.end(), pairs, pairs + 2 * mesh->uv_count);
+            if (normals)
+                mesh->normals.insert(mesh->normals.end(), normal, normal + 3);
         }
         return it->second;
     }
@@ -78,10 +92,68 @@ bool HasTriangles(const aiMesh* m)
     return (m->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0;
 }
 
+// Whether the normals of `m` vary within some triangle, i.e. are vertex normals rather than
+// facet normals.
+bool HasVertexNormals(const aiMesh* m)
+{
+    if (!m->HasNormals())
+        return false;
+    for (unsigned f = 0; f < m->mNumFaces; ++f) {
+        const aiFace& face = m->mFaces[f];
+        if (face.mNumIndices != 3 || face.mIndices[0] >= m->mNumVertices || face.mIndices[1] >= m->mNumVertices ||
+            face.mIndices[2] >= m->mNumVertices)
+            continue;
+        const aiVector3D& a = m->mNormals[face.mIndices[0]];
+        if (!(a == m->mNormals[face.mIndices[1]]) || !(a == m->mNormals[face.mIndices[2]]))
+            return true;
+    }
+    return false;
+}
+
+// The normal of a corner in the file's frame: the node's transform without its translation,
+// inverted and transposed, so that a scaled node keeps normals at right angles to its
+// surface; then of unit length. A zero or broken normal stays zero, and is made again for
+// its level like a missing one.
+void TransformNormal(const aiMatrix3x3& inverse_transpose, const aiVector3D& n, float out[3])
+{
+    aiVector3D t = inverse_transpose * n;
+    const double length = std::sqrt((double)t.x * t.x + (double)t.y * t.y + (double)t.z * t.z);
+    if (!(length > 0) || !std::isfinite(length)) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    out[0] = (float)(t.x / length);
+    out[1] = (float)(t.y / length);
+    out[2] = (float)(t.z / length);
+}
+
+Material ReadMaterial(const aiScene* scene, const aiMaterial* m, const std::filesystem::path& folder)
+{
+    Material material;
+    aiString name;
+    if (m->Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
+        material.name = name.C_Str();
+    aiColor4D color;
+    if (m->Get(AI_MATKEY_BASE_COLOR, color) == AI_SUCCESS || m->Get(AI_MATKEY_COLOR_DIFFUSE, color) == AI_SUCCESS) {
+        const float rgba[4] = {color.r, color.g, color.b, color.a};
+        for (int c = 0; c < 4; ++c)
+            material.base_color[c] = std::isfinite(rgba[c]) ? std::clamp(rgba[c], 0.0f, 1.0f) : 1.0f;
+    }
+    float opacity = 1;
+    if (m->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && std::isfinite(opacity) && opacity < 1)
+        material.base_color[3] = std::clamp(opacity, 0.0f, 1.0f);
+    aiString texture;
+    if (m->GetTexture(aiTextureType_BASE_COLOR, 0, &texture) == AI_SUCCESS ||
+        m->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS)
+        ReadTextureImage(scene, texture.C_Str(), folder, &material);
+    return material;
+}
+
 // Appends every triangle mesh under `node`, depth first, in the file's node and mesh order.
 bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent, Welder* welder, std::string* error)
 {
     const aiMatrix4x4 transform = parent * node->mTransformation;
+    const aiMatrix3x3 normal_transform = aiMatrix3x3(transform).Inverse().Transpose();
     IndexedMesh* mesh = welder->mesh;
     std::vector<uint32_t> welded;
     float pairs[2 * kMaxPairs];
@@ -90,6 +162,7 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
         if (!HasTriangles(m))
             continue;  // points and lines: nothing to simplify
         ++mesh->source_meshes;
+        const uint32_t material = m->mMaterialIndex < mesh->materials.size() ? m->mMaterialIndex : 0;
         welded.resize(m->mNumVertices);
         for (unsigned i = 0; i < m->mNumVertices; ++i) {
             const aiVector3D p = transform * m->mVertices[i];
@@ -108,7 +181,10 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
                     return false;
                 }
             }
-            welded[i] = welder->Add(xyz, pairs);
+            float normal[3] = {0, 0, 0};
+            if (welder->normals)
+                TransformNormal(normal_transform, m->mNormals[i], normal);
+            welded[i] = welder->Add(xyz, pairs, normal, material);
         }
         for (unsigned f = 0; f < m->mNumFaces; ++f) {
             const aiFace& face = m->mFaces[f];
@@ -121,6 +197,7 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
                 }
                 mesh->indices.push_back(welded[face.mIndices[c]]);
             }
+            mesh->triangle_materials.push_back(material);
         }
     }
     for (unsigned c = 0; c < node->mNumChildren; ++c)
@@ -154,8 +231,20 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error)
         if (HasTriangles(scene->mMeshes[k]))
             mesh->uv_count = std::max(mesh->uv_count, scene->mMeshes[k]->GetNumUVChannels());
     mesh->uv_count = std::min(mesh->uv_count, kMaxPairs);
+    bool normals = false, every = true;
+    for (unsigned k = 0; k < scene->mNumMeshes; ++k)
+        if (HasTriangles(scene->mMeshes[k])) {
+            const bool has = HasVertexNormals(scene->mMeshes[k]);
+            normals |= has;
+            every &= has;
+        }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (unsigned k = 0; k < scene->mNumMaterials; ++k)
+        mesh->materials.push_back(ReadMaterial(scene, scene->mMaterials[k], folder));
+    if (mesh->materials.empty())
+        mesh->materials.emplace_back();
 
-    Welder welder{mesh, {}, {}};
+    Welder welder{mesh, normals && every, {}, {}};
     if (!AddNode(scene, scene->mRootNode, aiMatrix4x4(), &welder, error))
         return false;
     if (mesh->indices.empty()) {

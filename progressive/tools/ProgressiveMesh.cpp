@@ -23,6 +23,10 @@ Level ExtractLevel(const ProgressiveMesh& pm, uint32_t vertex_count)
     level.positions.assign(pm.positions.begin(), pm.positions.begin() + 3 * (size_t)k);
     level.uvs.assign(pm.uvs.begin(), pm.uvs.begin() + 2 * (size_t)pm.uv_count * k);
     level.indices.assign(buffer.begin(), buffer.begin() + active);
+    if (!pm.normals.empty())
+        level.normals.assign(pm.normals.begin(), pm.normals.begin() + 3 * (size_t)k);
+    if (!pm.triangle_materials.empty())
+        level.triangle_materials.assign(pm.triangle_materials.begin(), pm.triangle_materials.begin() + active / 3);
     return level;
 }
 

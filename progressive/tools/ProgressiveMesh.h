@@ -26,6 +26,10 @@ struct ProgressiveMesh {
     std::vector<Vsplit> splits;
     std::vector<uint16_t> fixes;
     std::vector<uint16_t> permutation;  // new number of every vertex of the source mesh
+    // From the source mesh, not from the library (a .qxpm file holds none of them):
+    std::vector<float> normals;                // x, y, z per vertex in the new order; empty: none
+    std::vector<Material> materials;           // empty: one plain material
+    std::vector<uint32_t> triangle_materials;  // per triangle position of the buffer
 
     uint32_t VertexCount() const { return (uint32_t)(positions.size() / 3); }
     uint32_t TriangleCount() const { return (uint32_t)(indices.size() / 3); }
@@ -37,6 +41,11 @@ struct ProgressiveMesh {
 // too few triangles, the keep ratio, or a split of more than 255 entries.
 bool ConvertMesh(const IndexedMesh& mesh, const Parameters& parameters, ProgressiveMesh* out, std::string* error);
 
+// Gives `pm`, converted from `mesh` (by ConvertMesh or read back from its .qxpm file), the
+// normals and materials of `mesh`, following each triangle to its position in the buffer.
+// False with a message when the tables do not belong to `mesh`.
+bool AttachSourceAttributes(const IndexedMesh& mesh, ProgressiveMesh* pm, std::string* error);
+
 // One level: the first `vertex_count` vertices and the active range with the splits applied.
 struct Level {
     uint32_t vertex_count = 0;
@@ -44,6 +53,8 @@ struct Level {
     std::vector<float> positions;
     std::vector<float> uvs;
     std::vector<uint16_t> indices;
+    std::vector<float> normals;                // per vertex, when the source has them
+    std::vector<uint32_t> triangle_materials;  // per triangle, when the source has them
     uint32_t TriangleCount() const { return (uint32_t)(indices.size() / 3); }
 };
 

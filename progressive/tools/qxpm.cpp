@@ -1,6 +1,7 @@
 // qxpm: try qxProgressive on mesh files and look at the levels.
 //
-//   qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply] [--jobs N] [parameters]
+//   qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf] [--crease-angle DEG]
+//                [--jobs N] [parameters]
 //   qxpm info FILE.qxpm
 //   qxpm render MESH|FILE.qxpm [--levels ...] -o PICTURE.png [view flags] [parameters]
 //
@@ -24,7 +25,8 @@
 namespace {
 
 const char kUsage[] = "usage:\n"
-                      "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply] [--jobs N] [parameters]\n"
+                      "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf]\n"
+                      "               [--crease-angle DEG] [--jobs N] [parameters]\n"
                       "  qxpm info FILE.qxpm\n"
                       "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
                       "              [--up x|y|z] [--turn DEG] [--tilt DEG] [parameters]\n"
@@ -34,10 +36,16 @@ const char kUsage[] = "usage:\n"
                       "that share position and texture pairs, and converts it with qxProgressive. It writes\n"
                       "DIR/<name>.qxpm (the whole progressive mesh; checked by reading it back, refining by every\n"
                       "split and coarsening again) and, for each level, DIR/<name>-<vertices>.obj (.ply with\n"
-                      "--ply). Files are converted in parallel worker processes (--jobs, default: one per core).\n"
+                      "--ply); or all levels in one glTF 2.0 file, DIR/<name>.glb (--glb) or DIR/<name>.gltf and\n"
+                      ".bin (--gltf), one mesh per level with MSFT_lod, one primitive per material. Level files\n"
+                      "carry normals: the file's own, or the level's own smoothed up to the crease angle. Files\n"
+                      "are converted in parallel worker processes (--jobs, default: one per core).\n"
                       "  --levels L1,L2,...     vertex counts or percentages of the welded vertex count, each\n"
-                      "                         clamped between the coarsest level and the whole mesh\n"
+                      "                         clamped between the coarsest level and the whole mesh (default\n"
+                      "                         for glTF: 100%,30%,10%,3%; for OBJ and PLY: none)\n"
                       "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
+                      "  --crease-angle DEG     for a file without normals: triangles at a vertex further apart\n"
+                      "                         than this (0 to 180, default 60) keep normals of their own\n"
                       "\n"
                       "info prints a .qxpm file's header, parameters and a few levels, after checking it.\n"
                       "\n"
@@ -99,12 +107,23 @@ int Convert(int argc, char** argv)
         if (taken)
             continue;
         const std::string arg = argv[i];
-        if ((arg == "--out" || arg == "--jobs") && i + 1 == argc)
+        if ((arg == "--out" || arg == "--jobs" || arg == "--crease-angle") && i + 1 == argc)
             return Usage(arg + " needs a value");
         if (arg == "--out") {
             options.out_dir = argv[++i];
-        } else if (arg == "--ply") {
-            options.format = LevelFormat::Ply;
+        } else if (arg == "--ply" || arg == "--glb" || arg == "--gltf") {
+            const LevelFormat format = arg == "--ply" ? LevelFormat::Ply
+                : arg == "--glb"                      ? LevelFormat::Glb
+                                                      : LevelFormat::Gltf;
+            if (options.format != LevelFormat::Obj && options.format != format)
+                return Usage("convert writes one level format: --ply, --glb or --gltf");
+            options.format = format;
+        } else if (arg == "--crease-angle") {
+            char* end;
+            const float degrees = std::strtof(argv[++i], &end);
+            if (*end || !(degrees >= 0 && degrees <= 180))
+                return Usage("--crease-angle needs a number of degrees from 0 to 180");
+            options.crease_angle = degrees;
         } else if (arg == "--jobs") {
             char* end;
             jobs = std::strtol(argv[++i], &end, 10);
@@ -118,6 +137,10 @@ int Convert(int argc, char** argv)
     }
     if (files.empty())
         return Usage("convert needs at least one mesh file");
+    if (options.levels.empty() && (options.format == LevelFormat::Glb || options.format == LevelFormat::Gltf)) {
+        std::string unused;
+        ParseLevelList("100%,30%,10%,3%", &options.levels, &unused);
+    }
     std::error_code made;
     std::filesystem::create_directories(options.out_dir, made);
     if (!std::filesystem::is_directory(options.out_dir)) {

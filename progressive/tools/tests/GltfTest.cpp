@@ -1,0 +1,366 @@
+// qxpm's glTF levels as an engine meets them: each file passes the Khronos validator and reads
+// back through Assimp level by level with the counts, materials, normals and texture pairs
+// the conversion made; normals of files without their own are split at the crease angle.
+#include "GltfFile.h"
+#include "LevelList.h"
+#include "QxpmFile.h"
+#include "TextureImage.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMeshes = QXPM_TEST_MESHES;
+const std::string kRepoMeshes = QXPM_REPO_MESHES;
+const std::string kModels = "/usr/share/assimp/models";  // Debian's assimp-testmodels
+const std::string kValidator = QXPM_GLTF_VALIDATOR;      // folder that npm installed it into
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Gltf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qxpm-gltf-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Exit status of the command, its standard output and error in `out`.
+    int Run(const std::string& command, std::string* out)
+    {
+        const fs::path log = dir_ / "log.txt";
+        const int status = std::system((command + " >" + log.string() + " 2>&1").c_str());
+        *out = ReadText(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Qx(const std::string& args, std::string* out) { return Run(std::string(QXPM_PROGRAM) + " " + args, out); }
+
+    // The validator's verdict on `file`: true when it finds no error.
+    void ExpectValid(const fs::path& file)
+    {
+        ASSERT_TRUE(fs::exists(fs::path(kValidator) / "node_modules" / "gltf-validator"))
+            << "the glTF validator is not installed; scripts/setup puts it into " << kValidator;
+        std::string report;
+        EXPECT_EQ(Run("node " + std::string(QXPM_VALIDATE_SCRIPT) + " " + kValidator + " " + file.string(), &report),
+                  0)
+            << report;
+        EXPECT_NE(report.find(": 0 errors"), std::string::npos) << report;
+    }
+
+    fs::path dir_;
+};
+
+// A cube of side 2 around the origin, each face an n x n grid of squares, written as OBJ;
+// with `normals`, each corner's normal is its position's direction from the centre (smooth
+// vertex normals, not facet normals); with `two_materials`, the faces above y = 0 ("upper")
+// and the others ("lower") have materials of their own, coloured in an MTL file beside it.
+void WriteCube(const fs::path& path, int n, bool normals, bool two_materials)
+{
+    std::ofstream obj(path);
+    if (two_materials) {
+        const fs::path mtl = fs::path(path).replace_extension(".mtl");
+        std::ofstream(mtl) << "newmtl upper\nKd 1 0 0\nnewmtl lower\nKd 0 0 1\n";
+        obj << "mtllib " << mtl.filename().string() << "\n";
+    }
+    int vertex = 0;
+    std::string current;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = -1; side <= 1; side += 2) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const int first = vertex + 1;
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= n; ++j) {
+                    float p[3];
+                    p[axis] = (float)side;
+                    p[u] = -1 + 2.0f * i / n;
+                    p[v] = -1 + 2.0f * j / n;
+                    obj << "v " << p[0] << " " << p[1] << " " << p[2] << "\n";
+                    if (normals) {
+                        const float l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                        obj << "vn " << p[0] / l << " " << p[1] / l << " " << p[2] / l << "\n";
+                    }
+                    ++vertex;
+                }
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const int a = first + i * (n + 1) + j, b = a + n + 1, c = b + 1, d = a + 1;
+                    // Facing out: (u, v, axis) is right-handed, so the winding flips with the side.
+                    const int t[2][3] = {{a, side > 0 ? b : d, c}, {a, c, side > 0 ? d : b}};
+                    const bool upper = axis == 1 ? side > 0 : -1 + 2.0f * (axis == 0 ? i + 0.5f : j + 0.5f) / n > 0;
+                    const std::string material = upper ? "upper" : "lower";
+                    if (two_materials && material != current) {
+                        obj << "usemtl " << material << "\n";
+                        current = material;
+                    }
+                    for (const auto& tri : t) {
+                        obj << "f";
+                        for (int k : tri)
+                            obj << " " << k << (normals ? "//" + std::to_string(k) : "");
+                        obj << "\n";
+                    }
+                }
+        }
+}
+
+// A level's scene as Assimp reads it: the .gltf with level `l`'s node made the scene's, since
+// a reader that does not know MSFT_lod sees only the finest.
+struct ReadLevel {
+    std::map<std::string, uint32_t> triangles_of_material;
+    std::map<std::string, std::vector<aiVector3D>> positions_of_material;
+    uint32_t triangles = 0, vertices = 0;
+    std::vector<aiVector3D> positions, normals;
+    bool texture_pairs = true;
+};
+
+ReadLevel ReadGltfLevel(const fs::path& gltf, int l)
+{
+    std::string json = ReadText(gltf);
+    const std::string scene = "\"scenes\":[{\"nodes\":[0]}]";
+    const size_t at = json.find(scene);
+    EXPECT_NE(at, std::string::npos);
+    json.replace(at, scene.size(), "\"scenes\":[{\"nodes\":[" + std::to_string(l) + "]}]");
+    const fs::path copy = fs::path(gltf).replace_filename("level" + std::to_string(l) + ".gltf");
+    std::ofstream(copy, std::ios::binary) << json;
+    Assimp::Importer importer;
+    const aiScene* s = importer.ReadFile(copy.string(), aiProcess_ValidateDataStructure);
+    ReadLevel level;
+    EXPECT_TRUE(s) << importer.GetErrorString();
+    for (unsigned m = 0; s && m < s->mNumMeshes; ++m) {
+        const aiMesh* mesh = s->mMeshes[m];
+        level.triangles += mesh->mNumFaces;
+        level.vertices += mesh->mNumVertices;
+        level.triangles_of_material[s->mMaterials[mesh->mMaterialIndex]->GetName().C_Str()] += mesh->mNumFaces;
+        level.texture_pairs = level.texture_pairs && mesh->HasTextureCoords(0);
+        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
+            level.positions.push_back(mesh->mVertices[i]);
+            level.positions_of_material[s->mMaterials[mesh->mMaterialIndex]->GetName().C_Str()].push_back(
+                mesh->mVertices[i]);
+            level.normals.push_back(mesh->HasNormals() ? mesh->mNormals[i] : aiVector3D(0, 0, 0));
+        }
+    }
+    fs::remove(copy);
+    return level;
+}
+
+// Triangles of each material in the input, through its nodes (a mesh used twice counts twice).
+void CountInput(const aiScene* s, const aiNode* node, std::map<std::string, uint32_t>* counts)
+{
+    for (unsigned k = 0; k < node->mNumMeshes; ++k) {
+        const aiMesh* m = s->mMeshes[node->mMeshes[k]];
+        (*counts)[s->mMaterials[m->mMaterialIndex]->GetName().C_Str()] += m->mNumFaces;
+    }
+    for (unsigned c = 0; c < node->mNumChildren; ++c)
+        CountInput(s, node->mChildren[c], counts);
+}
+
+struct ModelCase {
+    std::string file;
+    bool texture_pairs;  // the file has its own (a planar stand-in is not written)
+};
+
+const ModelCase kModelCases[] = {
+    {kRepoMeshes + "/homer.off", false},
+    {kMeshes + "/homer-uv-parts.glb", true},
+    {kModels + "/Collada/duck.dae", true},
+    {kModels + "/OBJ/spider.obj", true},
+    {kModels + "/glTF/CesiumMilkTruck/CesiumMilkTruck.gltf", true},
+};
+
+TEST_F(Gltf, RealModelsGiveValidLevelsThatReadBackWithTheirMaterials)
+{
+    std::string files;
+    for (const ModelCase& c : kModelCases)
+        files += " " + c.file;
+    std::string out;
+    ASSERT_EQ(Qx("convert --gltf --levels 100%,40%,10% --out " + dir_.string() + files, &out), 0) << out;
+    for (const ModelCase& c : kModelCases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = fs::path(c.file).stem().string();
+        ExpectValid(dir_ / (name + ".gltf"));
+        ProgressiveMesh pm;
+        std::string error;
+        ASSERT_TRUE(ReadQxpm((dir_ / (name + ".qxpm")).string(), &pm, &error)) << error;
+
+        Assimp::Importer importer;
+        const aiScene* input = importer.ReadFile(c.file, aiProcess_Triangulate | aiProcess_SortByPType);
+        ASSERT_TRUE(input);
+        std::map<std::string, uint32_t> input_counts;
+        CountInput(input, input->mRootNode, &input_counts);
+
+        std::vector<uint32_t> counts = ResolveLevels({{true, 100}, {true, 40}, {true, 10}}, pm.CoarsestVertexCount(),
+                                                     pm.VertexCount());
+        std::sort(counts.begin(), counts.end(), std::greater<uint32_t>());
+        uint32_t previous = UINT32_MAX;
+        for (size_t l = 0; l < counts.size(); ++l) {
+            SCOPED_TRACE(counts[l]);
+            const Level expected = ExtractLevel(pm, counts[l]);
+            const ReadLevel level = ReadGltfLevel(dir_ / (name + ".gltf"), (int)l);
+            EXPECT_EQ(level.triangles, expected.TriangleCount());
+            EXPECT_LT(level.triangles, previous);
+            previous = level.triangles;
+            EXPECT_EQ(level.texture_pairs, c.texture_pairs);
+            if (l == 0) {  // every triangle of every material is there at full detail
+                EXPECT_EQ(level.triangles_of_material, input_counts);
+            }
+            for (const auto& [material, triangles] : level.triangles_of_material)
+                EXPECT_TRUE(input_counts.count(material)) << material;
+            for (const aiVector3D& n : level.normals)
+                ASSERT_NEAR(n.Length(), 1.0f, 1e-5f);
+        }
+    }
+}
+
+TEST_F(Gltf, GlbHoldsTheLevelsWithMsftLodAndEmbeddedPictures)
+{
+    std::string out;
+    ASSERT_EQ(Qx("convert --glb --out " + dir_.string() + " " + kModels + "/Collada/duck.dae", &out), 0) << out;
+    const fs::path glb = dir_ / "duck.glb";
+    ExpectValid(glb);
+    const std::string bytes = ReadText(glb);
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes.substr(0, 4), "glTF");
+    EXPECT_NE(bytes.find("\"MSFT_lod\":{\"ids\":[1,2]}"), std::string::npos);  // default 100%,30%,10%,3%
+    EXPECT_NE(bytes.find("\"MSFT_screencoverage\":[0.5,"), std::string::npos);
+    EXPECT_NE(bytes.find("\"mimeType\":\"image/png\""), std::string::npos);  // the duck's Targa, made PNG
+    Assimp::Importer importer;
+    const aiScene* s = importer.ReadFile(glb.string(), aiProcess_ValidateDataStructure);
+    ASSERT_TRUE(s) << importer.GetErrorString();
+    ASSERT_EQ(s->mNumMeshes, 1u);
+    EXPECT_EQ(s->mMeshes[0]->mNumFaces, 4212u);
+    EXPECT_EQ(s->mNumTextures, 1u);
+}
+
+TEST_F(Gltf, MaterialsFollowTheirTrianglesThroughEveryLevel)
+{
+    const fs::path cube = dir_ / "cube.obj";
+    WriteCube(cube, 6, false, true);
+    std::string out;
+    ASSERT_EQ(Qx("convert --gltf --levels 100%,50%,20%,5% --out " + dir_.string() + " " + cube.string(), &out), 0)
+        << out;
+    ExpectValid(dir_ / "cube.gltf");
+    const ReadLevel full = ReadGltfLevel(dir_ / "cube.gltf", 0);
+    EXPECT_EQ(full.triangles_of_material.at("upper"), 6u * 6 * 2 + 4 * 6 * 3 * 2);
+    EXPECT_EQ(full.triangles_of_material.at("lower"), 6u * 6 * 2 + 4 * 6 * 3 * 2);
+    uint32_t previous = UINT32_MAX;
+    for (int l = 0; l < 4; ++l) {
+        SCOPED_TRACE(l);
+        const ReadLevel level = ReadGltfLevel(dir_ / "cube.gltf", l);
+        EXPECT_LT(level.triangles, previous);
+        previous = level.triangles;
+        // The line between the materials is a border that the collapses keep, and a triangle
+        // keeps its material: every vertex of an upper triangle stays at or above it.
+        ASSERT_EQ(level.positions_of_material.size(), 2u);
+        for (const aiVector3D& p : level.positions_of_material.at("upper"))
+            ASSERT_GE(p.y, 0.0f);
+        for (const aiVector3D& p : level.positions_of_material.at("lower"))
+            ASSERT_LE(p.y, 0.0f);
+    }
+}
+
+// Normals made for a file without them: at the default crease angle the cube's edges stay
+// sharp (every normal along an axis); at 180 degrees a corner of the cube is smoothed over
+// its three faces. A file's own normals are kept as they are.
+TEST_F(Gltf, NormalsAreTheFilesOwnOrSplitAtTheCreaseAngle)
+{
+    WriteCube(dir_ / "plain.obj", 4, false, false);
+    WriteCube(dir_ / "smooth.obj", 4, true, false);
+    struct Case {
+        std::string file, flags;
+        int sharp_expected;  // 1: every normal along an axis; 0: some are not; -1: the file's own
+    };
+    const Case kCases[] = {{"plain.obj", "", 1}, {"plain.obj", "--crease-angle 180", 0}, {"smooth.obj", "", -1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file + " " + c.flags);
+        std::string out;
+        ASSERT_EQ(Qx("convert --ply --levels 100% " + c.flags + " --out " + dir_.string() + " " +
+                         (dir_ / c.file).string(),
+                     &out),
+                  0)
+            << out;
+        const std::string name = fs::path(c.file).stem().string();
+        fs::path ply;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().extension() == ".ply" && entry.path().stem().string().rfind(name + "-", 0) == 0)
+                ply = entry.path();
+        Assimp::Importer importer;
+        const aiScene* s = importer.ReadFile(ply.string(), 0);
+        ASSERT_TRUE(s && s->mNumMeshes == 1 && s->mMeshes[0]->HasNormals()) << ply;
+        const aiMesh* m = s->mMeshes[0];
+        bool every_sharp = true;
+        for (unsigned i = 0; i < m->mNumVertices; ++i) {
+            const aiVector3D& n = m->mNormals[i];
+            const aiVector3D& p = m->mVertices[i];
+            ASSERT_NEAR(n.Length(), 1.0f, 1e-5f);
+            every_sharp = every_sharp && std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)}) > 0.99999f;
+            if (c.sharp_expected < 0) {
+                const aiVector3D direction = aiVector3D(p).Normalize();
+                ASSERT_NEAR((n - direction).Length(), 0.0f, 1e-5f);
+            }
+        }
+        if (c.sharp_expected >= 0) {
+            EXPECT_EQ(every_sharp, c.sharp_expected == 1);
+        }
+        fs::remove(ply);
+    }
+}
+
+// Targa pictures (the duck's) are turned into PNG: uncompressed rows from the bottom, and
+// run-length rows from the top.
+TEST(TextureImage, TargaBecomesThePngOfTheSamePixels)
+{
+    // 2 x 2 pixels, blue-green-red order; rows bottom first unless bit 5 of byte 17.
+    const std::vector<uint8_t> plain = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+                                        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<uint8_t> rle = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20,
+                                      0x81, 7, 8, 9, 0x01, 1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> tga;
+        std::vector<uint8_t> rgba;  // rows from the top
+    };
+    const Case kCases[] = {
+        {"uncompressed", plain, {9, 8, 7, 255, 12, 11, 10, 255, 3, 2, 1, 255, 6, 5, 4, 255}},
+        {"run-length", rle, {9, 8, 7, 255, 9, 8, 7, 255, 3, 2, 1, 255, 6, 5, 4, 255}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(TargaToPng(c.tga, &png));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+        EXPECT_EQ(pixels, c.rgba);
+    }
+    std::vector<uint8_t> cut = rle, png;
+    cut.pop_back();
+    EXPECT_FALSE(TargaToPng(cut, &png));
+    EXPECT_FALSE(TargaToPng({0x89, 'P', 'N', 'G'}, &png));
+}
+
+}  // namespace
