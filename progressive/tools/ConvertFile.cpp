@@ -20,8 +20,8 @@ bool WriteLevels(const std::filesystem::path& stem, const ProgressiveMesh& pm, u
         const char* extension = options.format == LevelFormat::Obj ? ".obj" : ".ply";
         for (uint32_t k : *counts) {
             const Level level = ExtractLevel(pm, k);
-            if (!WriteLevel(name + "-" + std::to_string(k) + extension, level,
-                            ShadeLevel(level, options.crease_angle), options.format, message))
+            if (!WriteLevel(name + "-" + std::to_string(k) + extension, level, ShadeLevel(level, options.crease_angle),
+                            options.format, message))
                 return false;
         }
         return true;

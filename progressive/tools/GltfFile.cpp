@@ -54,8 +54,7 @@ std::string Quote(const std::string& s)
     return out + "\"";
 }
 
-template <typename T>
-std::string List(const std::vector<T>& values, std::string (*item)(T))
+template <typename T> std::string List(const std::vector<T>& values, std::string (*item)(T))
 {
     std::string out = "[";
     for (size_t i = 0; i < values.size(); ++i)
@@ -96,9 +95,9 @@ struct Document {
                  const std::string& bounds = "")
     {
         const int view = View(bytes, size, target);
-        accessors.push_back("{\"bufferView\":" + std::to_string(view) + ",\"componentType\":" +
-                            std::to_string(component) + ",\"count\":" + std::to_string(count) + ",\"type\":\"" +
-                            type + "\"" + bounds + "}");
+        accessors.push_back("{\"bufferView\":" + std::to_string(view) +
+                            ",\"componentType\":" + std::to_string(component) + ",\"count\":" + std::to_string(count) +
+                            ",\"type\":\"" + type + "\"" + bounds + "}");
         return (int)accessors.size() - 1;
     }
 };
@@ -149,21 +148,22 @@ std::string Primitive(Document* doc, const Level& level, const ShadedLevel& shad
             pairs[2 * i] = uv[0];
             pairs[2 * i + 1] = 1.0f - uv[1];
         }
-        attributes += ",\"TEXCOORD_" + std::to_string(c) + "\":" +
-            std::to_string(doc->Accessor(pairs.data(), 4 * pairs.size(), kArrayBuffer, kFloat, n, "VEC2"));
+        attributes += ",\"TEXCOORD_" + std::to_string(c) +
+            "\":" + std::to_string(doc->Accessor(pairs.data(), 4 * pairs.size(), kArrayBuffer, kFloat, n, "VEC2"));
     }
     // The largest value of each type is the primitive-restart index, which a list may not use.
     int accessor;
     if (n <= 255) {
         const std::vector<uint8_t> small(indices.begin(), indices.end());
-        accessor = doc->Accessor(small.data(), small.size(), kElementArrayBuffer, kUnsignedByte, small.size(), "SCALAR");
+        accessor =
+            doc->Accessor(small.data(), small.size(), kElementArrayBuffer, kUnsignedByte, small.size(), "SCALAR");
     } else if (n <= 65535) {
         const std::vector<uint16_t> small(indices.begin(), indices.end());
         accessor =
             doc->Accessor(small.data(), 2 * small.size(), kElementArrayBuffer, kUnsignedShort, small.size(), "SCALAR");
     } else {
-        accessor =
-            doc->Accessor(indices.data(), 4 * indices.size(), kElementArrayBuffer, kUnsignedInt, indices.size(), "SCALAR");
+        accessor = doc->Accessor(indices.data(), 4 * indices.size(), kElementArrayBuffer, kUnsignedInt, indices.size(),
+                                 "SCALAR");
     }
     return "{\"attributes\":{" + attributes + "},\"indices\":" + std::to_string(accessor) +
         ",\"material\":" + std::to_string(material_index) + "}";
@@ -179,8 +179,8 @@ std::string MaterialJson(Document* doc, const Material& m)
             ++texture;
         if (texture == doc->pictures.size()) {
             const int view = doc->View(m.texture.data(), m.texture.size(), 0);
-            doc->images.push_back("{\"bufferView\":" + std::to_string(view) +
-                                  ",\"mimeType\":" + Quote(m.texture_mime) + "}");
+            doc->images.push_back("{\"bufferView\":" + std::to_string(view) + ",\"mimeType\":" + Quote(m.texture_mime) +
+                                  "}");
             doc->textures.push_back("{\"source\":" + std::to_string(doc->images.size() - 1) + "}");
             doc->pictures.push_back(&m.texture);
         }
@@ -306,8 +306,8 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
     std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"qxpm\"}";
     if (levels.size() > 1)
         json += ",\"extensionsUsed\":[\"MSFT_lod\"]";
-    json += ",\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":" + Join(doc.nodes) + ",\"meshes\":" + Join(doc.meshes) +
-        ",\"materials\":" + Join(doc.materials);
+    json += ",\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":" + Join(doc.nodes) +
+        ",\"meshes\":" + Join(doc.meshes) + ",\"materials\":" + Join(doc.materials);
     if (!doc.textures.empty())
         json += ",\"textures\":" + Join(doc.textures) + ",\"images\":" + Join(doc.images);
     json += ",\"accessors\":" + Join(doc.accessors) + ",\"bufferViews\":" + Join(doc.views) +

@@ -64,8 +64,7 @@ protected:
         ASSERT_TRUE(fs::exists(fs::path(kValidator) / "node_modules" / "gltf-validator"))
             << "the glTF validator is not installed; scripts/setup puts it into " << kValidator;
         std::string report;
-        EXPECT_EQ(Run("node " + std::string(QXPM_VALIDATE_SCRIPT) + " " + kValidator + " " + file.string(), &report),
-                  0)
+        EXPECT_EQ(Run("node " + std::string(QXPM_VALIDATE_SCRIPT) + " " + kValidator + " " + file.string(), &report), 0)
             << report;
         EXPECT_NE(report.find(": 0 errors"), std::string::npos) << report;
     }
@@ -210,8 +209,8 @@ TEST_F(Gltf, RealModelsGiveValidLevelsThatReadBackWithTheirMaterials)
         std::map<std::string, uint32_t> input_counts;
         CountInput(input, input->mRootNode, &input_counts);
 
-        std::vector<uint32_t> counts = ResolveLevels({{true, 100}, {true, 40}, {true, 10}}, pm.CoarsestVertexCount(),
-                                                     pm.VertexCount());
+        std::vector<uint32_t> counts =
+            ResolveLevels({{true, 100}, {true, 40}, {true, 10}}, pm.CoarsestVertexCount(), pm.VertexCount());
         std::sort(counts.begin(), counts.end(), std::greater<uint32_t>());
         uint32_t previous = UINT32_MAX;
         for (size_t l = 0; l < counts.size(); ++l) {
@@ -295,10 +294,10 @@ TEST_F(Gltf, NormalsAreTheFilesOwnOrSplitAtTheCreaseAngle)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file + " " + c.flags);
         std::string out;
-        ASSERT_EQ(Qx("convert --ply --levels 100% " + c.flags + " --out " + dir_.string() + " " +
-                         (dir_ / c.file).string(),
-                     &out),
-                  0)
+        ASSERT_EQ(
+            Qx("convert --ply --levels 100% " + c.flags + " --out " + dir_.string() + " " + (dir_ / c.file).string(),
+               &out),
+            0)
             << out;
         const std::string name = fs::path(c.file).stem().string();
         fs::path ply;
@@ -332,10 +331,10 @@ TEST_F(Gltf, NormalsAreTheFilesOwnOrSplitAtTheCreaseAngle)
 TEST(TextureImage, TargaBecomesThePngOfTheSamePixels)
 {
     // 2 x 2 pixels, blue-green-red order; rows bottom first unless bit 5 of byte 17.
-    const std::vector<uint8_t> plain = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
-                                        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const std::vector<uint8_t> rle = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20,
-                                      0x81, 7, 8, 9, 0x01, 1, 2, 3, 4, 5, 6};
+    const std::vector<uint8_t> plain = {0, 0,  2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2,  0,  2,
+                                        0, 24, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<uint8_t> rle = {0, 0,  10,   0,    0, 0, 0, 0,    0, 0, 0, 0, 2, 0, 2,
+                                      0, 24, 0x20, 0x81, 7, 8, 9, 0x01, 1, 2, 3, 4, 5, 6};
     struct Case {
         const char* what;
         std::vector<uint8_t> tga;
