@@ -5,11 +5,10 @@
 // one by one, cheapest first (BuildCollapseOrder / CollapseVertex), and turn the resulting
 // order and collapse tree into the output tables (OutputTables.cpp).
 //
-// The tables are fixed to the bit by every tie and rounding rule, so the arithmetic below
-// is written out where it is rounded: vector components, edge lengths, curvature and the
-// texture average are 32-bit floats; dot products, lengths and the cost product are double;
-// constants are the float values promoted to double. Every list keeps its order on removal,
-// since list order decides the ties (earliest neighbour, earliest vertex).
+// The tables are fixed to the bit by every tie and rounding rule. Their plain statement is
+// the literal reading in progressive/reference/LiteralProgressive.cpp, with a table at its
+// head of every rule and the test that pins it; the arithmetic below is written out where it
+// rounds as that reading does. What follows is what the fast paths add.
 //
 // The mesh lives in flat arrays indexed by creation position: the per-vertex neighbour and
 // face lists sit in two list pools (offset, size, capacity per vertex) that are sized before

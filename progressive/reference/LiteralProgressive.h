@@ -1,8 +1,9 @@
 // A deliberately literal progressive mesh conversion: pointer-linked records, a linear scan
 // of the vertex array for every removal, and output steps that scan the whole buffer once per
-// vertex, each step written as the algorithm defines it. It is slow on purpose (n^2 and
-// n x index_count); the library is tested against it table for table. It keeps its own
-// global state and follows the library's refusals, so the two can be driven side by side.
+// vertex, each step written as the algorithm defines it. The table at the head of
+// LiteralProgressive.cpp lists every rule that fixes the tables to the bit. The library is
+// tested against it table for table. It keeps its own global state and follows the library's
+// refusals, so the two can be driven side by side. Test-only: nothing ships it.
 #pragma once
 
 #include "qxProgressive.h"

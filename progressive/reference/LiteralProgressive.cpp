@@ -1,3 +1,36 @@
+// The literal reading of the conversion: the whole algorithm as plain steps over
+// pointer-linked records, every rounding written where it happens. It is the statement of
+// the rules; the library (progressive/qxProgressive.cpp and the files it names) must give
+// the same tables to the bit, and its tests compare the two on every generated mesh.
+//
+// Every rule that fixes the tables to the bit, and the test that pins it (Differential =
+// progressive_differential_tests, GeneratedMeshes/<family> its families; Golden =
+// GoldenTables.MatchTheLinuxBuild, whose checksums the 32-bit Windows DLL under Wine and the
+// build without SSE2 paths must reproduce):
+//
+// | rule | where below | pinned by |
+// |---|---|---|
+// | Stored reals are 32-bit floats: positions, vector differences and cross products, normals, the edge length L, the running minimum m and the curvature K, each pair's distance, the texture average T, the stored cost. | Minus, Cross, Normalize, CollapseCost | Differential (every family), Golden |
+// | Arithmetic between them is double, rounded only where a float is stored; Dot and Length are double and unrounded; the cost product T^uv_power x K^curvature_power x L^length_power is double, std::pow of doubles, multiplied in that order, and compared unrounded. | Dot, Length, CollapseCost | GeneratedMeshes/NoisyTerrain, LargerMeshes (shaped powers) |
+// | Dot products and lengths sum z first, then y, then x. | Dot, Length, Normalize | Golden (any other order changes a last bit and then an order) |
+// | Constants are the float values promoted to double: 0.001, 0.0001, 1.0, 1.0002, 0.5, 0.01, 9999.9, 1000000, -0.01, and pi/180 as 0.017453292f; border_cos is cos(angle x that) in double, rounded to float. | ComputeLocked, CollapseCost, ComputeVertexCollapse, Init | Classification.GridBorders (90 degrees frees a right angle, 91 locks it) |
+// | A normal is Cross(c1 - c0, c2 - c1), normalised unless its length is exactly 0: a triangle of zero area keeps (0, 0, 0) and prints nothing. | ComputeNormal | Conversion.PrintsNothingForZeroAreaTriangles, GeneratedMeshes/DegenerateTriangles |
+// | A triangle that names one vertex twice is not linked; it stays in the index buffer, degenerate from the first step. | Convert | Conversion.DegenerateInputTrianglesComeLast, GeneratedMeshes/DegenerateTriangles |
+// | Neighbour lists hold each vertex once, in the order of the first shared triangle in the index buffer and, within it, in corner order; face lists in the order linked. Removal keeps the order of the rest; a moved triangle is appended to its new corner's faces. | AddTriangle, ReplaceCorner, RemoveEveryOccurrence | GeneratedMeshes/FlatGrid (equal costs: list order decides), /NonManifold |
+// | The collapse walks u's faces from the last to the first, removing the edge's triangles first, then moving the others; the neighbours are re-priced in u's list order. | CollapseVertex | GeneratedMeshes/FlatGrid, /TriangleSoup |
+// | Border: an edge that exactly one of the vertex's triangles has. Locked: a border vertex unless it has exactly two border neighbours, both at least 0.001 away, an opening angle with cosine below border_cos and a distance from their line not above border_tolerance (h = (a^2 - b^2 + g^2) / 2g, e = a^2 - h^2, a and b rounded to float; e < 0 frees it). | IsBorderVertex, ComputeLocked | Classification.*, GeneratedMeshes/OpenGrid |
+// | Curvature: K = 0.0001; for each of u's faces m = 1, then over the sides (u's faces on the edge, in face order) the term t = (1.0002 - Dot) x 0.5 replaces m unless m < t; K takes m unless K > m. The negated comparisons let a NaN term replace m and a NaN m replace K, so with a non-finite normal the result follows both loops' order. | CollapseCost | GeneratedMeshes/NonFinite, /NonFiniteHubs, NonFiniteHubs.MatchWhereTheLengthCountsForNothing |
+// | Penalty: when u is on a border and v is not, or u is locked, K = (K + 0.01) x 9999.9, in double, stored as float. | CollapseCost | GeneratedMeshes/OpenGrid, Classification.* |
+// | Texture term: the mean over the pairs below uv_count that uv_mask selects of P_UV::dist (double differences and sum, the distance rounded to float), the mean rounded to float; 1 when none is selected; uv_count above 16 reads 16. | CollapseCost, Init | Conversion.TexturePairs, GeneratedMeshes/ManyPairs |
+// | Cheapest move: from 1000000 and no target, in neighbour order, a move replaces the choice only when its double cost is below the stored float (ties: the earliest neighbour; NaN never replaces); the stored cost is the float of the cost taken. | ComputeVertexCollapse | GeneratedMeshes/FlatGrid, /Coincident |
+// | No move below 1000000 (or all NaN): the vertex takes its cheapest move that is not NaN (the earliest of equal ones), or its first neighbour when all are NaN, so that no vertex with triangles leaves without a target. A vertex without neighbours costs -0.01 and has no target. | ComputeVertexCollapse | GeneratedMeshes/Coincident (negative powers meet zero), /NonFinite, Conversion.UnusedVerticesTakeTheHighestNumbers |
+// | Removal order: the lowest stored cost, compared as floats (-0 equals +0), the earliest created vertex among equal ones; the vertex removed while m remain takes number m - 1. | BuildCollapseOrder | GeneratedMeshes/FlatGrid, Conversion.UnusedVerticesTakeTheHighestNumbers |
+// | Output tables: the degeneration list by step (j = n - 1 first), ascending triangles within a step, reversed; splits from n - 1 down to min_vertices, each rewriting the active range from its end and counting its trailing degenerate triangles; then splits and fixes reversed. A split over 255 fixes or new triangles refuses the mesh. | OutputSteps | OutputTables.*, SplitLimits.* |
+// | Refusals: fewer than 96 or more than 65536 indices, an index past the vertices, a vertex whose index is not its creation position or past 65536 vertices, a keep ratio above max_keep_ratio (equal is accepted). Spare entries after the last triangle are ignored. | Convert, CreateVertex | Refusals.*, Conversion.SpareEntriesAreNeitherReadNorWritten |
+// | Compiler: no fused multiply-add (-ffp-contract=off), so that every product is rounded before its sum; no vectoriser (-fno-tree-vectorize; for clang -fno-vectorize -fno-slp-vectorize): GCC 12's SLP vectoriser at -O3 reused the unrounded double of a value the source rounds to float (the normal's length), which changed the collapse order. The reference and the tests are built the same way. | progressive/CMakeLists.txt | Golden, Differential (the vectorised build changed the tables) |
+// | 32-bit Windows: SSE2 arithmetic (-msse2 -mfpmath=sse), since x87 code keeps excess precision in registers and rounds where it spills, not where the source stores. | cmake/mingw-i686.cmake | Golden under Wine |
+//
+// It is slow on purpose (n^2 for the removal order, n x index_count for the output steps).
 #include "LiteralProgressive.h"
 
 #include <algorithm>
