@@ -1,5 +1,7 @@
 #include "GltfFile.h"
 
+#include "WholeFile.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -219,26 +221,6 @@ std::string UriOf(const std::string& name)
     return out;
 }
 
-// Writes `bytes` to `path` through a temporary name, renamed into place only when whole.
-bool WriteWhole(const std::string& path, const std::string& bytes, std::string* error)
-{
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(bytes.data(), (std::streamsize)bytes.size()) || !out.flush()) {
-            *error = "cannot write " + temporary + ": " + std::strerror(errno);
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 void PutU32(std::string* out, uint32_t v)
 {
     for (int b = 0; b < 4; ++b)
@@ -317,7 +299,7 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
     json += "}]}";
 
     if (!binary)
-        return WriteWhole(bin_path.string(), doc.bin, error) && WriteWhole(path, json, error);
+        return WriteWholeFile(bin_path.string(), doc.bin, error) && WriteWholeFile(path, json, error);
     json.append((4 - json.size() % 4) % 4, ' ');
     assert(doc.bin.size() % 4 == 0);
     std::string glb = "glTF";
@@ -329,5 +311,5 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
     PutU32(&glb, (uint32_t)doc.bin.size());
     glb.append("BIN\0", 4);
     glb += doc.bin;
-    return WriteWhole(path, glb, error);
+    return WriteWholeFile(path, glb, error);
 }

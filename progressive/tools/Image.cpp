@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "WholeFile.h"
+
 #include <png.h>
 
 bool WritePng(const std::string& path, const Image& image, std::string* error)
@@ -9,10 +11,11 @@ bool WritePng(const std::string& path, const Image& image, std::string* error)
     png.width = image.width;
     png.height = image.height;
     png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr)) {
-        *error = "cannot write " + path + ": " + png.message;
+    return WriteWholeFile(path, [&](FILE* file, std::string* why) {
+        if (png_image_write_to_stdio(&png, file, 0, image.rgb.data(), 0, nullptr))
+            return true;
+        *why = "cannot write " + path + ": " + png.message;
         png_image_free(&png);
         return false;
-    }
-    return true;
+    }, error);
 }

@@ -1,16 +1,11 @@
 #include "LevelFile.h"
 
-#include <cerrno>
+#include "WholeFile.h"
+
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 void WriteObj(FILE* f, const Level& level, const ShadedLevel& shaded)
 {
@@ -85,18 +80,11 @@ void WritePly(FILE* f, const Level& level, const ShadedLevel& shaded)
 bool WriteLevel(const std::string& path, const Level& level, const ShadedLevel& shaded, LevelFormat format,
                 std::string* error)
 {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (format == LevelFormat::Obj)
-        WriteObj(f.get(), level, shaded);
-    else
-        WritePly(f.get(), level, shaded);
-    if (std::ferror(f.get()) || std::fflush(f.get()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, [&](FILE* f, std::string*) {
+        if (format == LevelFormat::Obj)
+            WriteObj(f, level, shaded);
+        else
+            WritePly(f, level, shaded);
+        return true;
+    }, error);
 }

@@ -12,6 +12,7 @@ enum class LevelFormat { Obj, Ply, Glb, Gltf };
 // shaded vertex) and f lines v/vt/vn (1-based). PLY: binary little-endian, one vertex per
 // shaded vertex with float x y z, nx ny nz, then u v of the first pair and u1 v1 ... of the
 // others, and a face list of uchar counts and uint indices. Floats are written exactly (OBJ
-// with 9 significant digits). False with a message when the file cannot be written.
+// with 9 significant digits). Written whole or not at all (WholeFile.h); false with a
+// message when the file cannot be written.
 bool WriteLevel(const std::string& path, const Level& level, const ShadedLevel& shaded, LevelFormat format,
                 std::string* error);

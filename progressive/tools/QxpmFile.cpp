@@ -1,5 +1,7 @@
 #include "QxpmFile.h"
 
+#include "WholeFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -211,28 +213,16 @@ bool ReadQxpm(const std::string& path, ProgressiveMesh* pm, std::string* error)
 
 bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* error)
 {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    return WriteWholeFile(path, [&](FILE* file, std::string*) {
         const std::string bytes = Encode(pm);
-        if (!out || !out.write(bytes.data(), (std::streamsize)bytes.size()) || !out.flush()) {
-            *error = "cannot write " + temporary + ": " + std::strerror(errno);
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    ProgressiveMesh back;
-    std::string why;
-    if (!ReadQxpm(temporary, &back, &why) || !SameMesh(back, pm)) {
-        *error = "the written file does not read back as the same progressive mesh" +
-            (why.empty() ? std::string() : ": " + why);
-        std::remove(temporary.c_str());
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        return true;
+    }, error, [&](const std::string& temporary, std::string* why) {
+        ProgressiveMesh back;
+        if (ReadQxpm(temporary, &back, why) && SameMesh(back, pm))
+            return true;
+        *why = "the written file " + path + " does not read back as the same progressive mesh" +
+            (why->empty() ? std::string() : ": " + *why);
         return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    });
 }

@@ -41,8 +41,8 @@ constexpr char kQxpmMagic[4] = {'Q', 'X', 'P', 'M'};
 constexpr uint32_t kQxpmVersion = 1;
 constexpr size_t kQxpmHeaderSize = 68;
 
-// Writes `pm` to `path` (through a temporary file renamed into place), reads it back and
-// checks the round trip. False with a message on any failure; nothing is left half-written.
+// Writes `pm` to `path` whole or not at all (WholeFile.h), reading the temporary back and
+// checking the round trip before it takes the final name. False with a message on any failure; nothing is left half-written.
 bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* error);
 
 // Reads and validates a .qxpm file: sizes, counts, every index and position in range, the

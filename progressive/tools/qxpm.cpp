@@ -12,6 +12,7 @@
 #include "QxpmFile.h"
 #include "Render.h"
 #include "Workers.h"
+#include "WholeFile.h"
 
 #include <unistd.h>
 
@@ -148,6 +149,8 @@ int Convert(int argc, char** argv)
                      made.message().c_str());
         return 1;
     }
+    // Temporaries of an earlier run that was killed in this folder; never under a final name.
+    RemoveLeftovers(options.out_dir);
 
     // Two inputs of one name would write the same outputs: the later ones are refused.
     std::map<std::string, std::string> first_of_name;
@@ -274,6 +277,8 @@ int Render(int argc, char** argv)
     if (levels.size() > 16)
         return Usage("render draws at most 16 levels");
 
+    const std::string picture_folder = std::filesystem::path(output).parent_path().string();
+    RemoveLeftovers(picture_folder.empty() ? "." : picture_folder);
     ProgressiveMesh pm;
     IndexedMesh mesh;
     Parameters parameters;
