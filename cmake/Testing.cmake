@@ -36,3 +36,21 @@ function(drifter_add_isolated_wine_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-isolated
                                            RESOURCE_LOCK wineprefix-isolated)
 endfunction()
+
+# drifter_add_fuzz_test(name [libFuzzer options...]): the fuzzer target `name` built with
+# libFuzzer and the sanitizers, run by CTest for a short while (label fuzz) from the seeds in
+# seeds/<name> beside the calling CMakeLists.txt; new inputs collect in fuzz-corpus/<name> of
+# the build folder, faults in fuzz-artifacts/ (undefined behaviour is a fault too, not a
+# message). scripts/fuzz NAME runs one without a limit.
+set(DRIFTER_FUZZ_SECONDS 15 CACHE STRING "Run time of each fuzzer under CTest, in seconds")
+function(drifter_add_fuzz_test name)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts)
+  file(MAKE_DIRECTORY ${corpus} ${artifacts})
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${DRIFTER_FUZZ_SECONDS} ${ARGN} -artifact_prefix=${artifacts}/${name}-
+                   ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()

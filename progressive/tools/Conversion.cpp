@@ -8,48 +8,15 @@
 
 #include "TriangleMaterials.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-// The library's one message ("Cant normalize ZERO vector", for a triangle of no area) goes
-// to standard output, where qxpm writes its summaries; it is muted for the call.
-class MutedStdout {
-public:
-    MutedStdout()
-    {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0)
-            dup2(null, 1);
-        if (null >= 0)
-            close(null);
-    }
-    ~MutedStdout()
-    {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, 1);
-            close(saved_);
-        }
-    }
-    MutedStdout(const MutedStdout&) = delete;
-    MutedStdout& operator=(const MutedStdout&) = delete;
-
-private:
-    int saved_;
-};
-
 // One full run of the library; `buffer` is rewritten in place.
 int32_t RunLibrary(const IndexedMesh& mesh, const Parameters& p, std::vector<uint16_t>* buffer, PM_Result* result)
 {
-    MutedStdout muted;
     InitLibrary(p);
     std::vector<P_UV> pairs(p.uv_count);
     const uint32_t stride = 2 * mesh.uv_count;

@@ -56,7 +56,14 @@ struct Reader {
     }
 };
 
-std::string Encode(const ProgressiveMesh& pm)
+bool SameMesh(const ProgressiveMesh& a, const ProgressiveMesh& b)
+{
+    return EncodeQxpm(a) == EncodeQxpm(b);
+}
+
+}  // namespace
+
+std::string EncodeQxpm(const ProgressiveMesh& pm)
 {
     Writer w;
     w.bytes.append(kQxpmMagic, 4);
@@ -94,7 +101,7 @@ std::string Encode(const ProgressiveMesh& pm)
     return w.bytes;
 }
 
-bool Decode(const std::string& bytes, ProgressiveMesh* out, std::string* error)
+bool DecodeQxpm(const std::string& bytes, ProgressiveMesh* out, std::string* error)
 {
     Reader r{bytes};
     if (!r.Has(kQxpmHeaderSize) || std::memcmp(bytes.data(), kQxpmMagic, 4) != 0) {
@@ -189,13 +196,6 @@ bool Decode(const std::string& bytes, ProgressiveMesh* out, std::string* error)
     return true;
 }
 
-bool SameMesh(const ProgressiveMesh& a, const ProgressiveMesh& b)
-{
-    return Encode(a) == Encode(b);
-}
-
-}  // namespace
-
 bool ReadQxpm(const std::string& path, ProgressiveMesh* pm, std::string* error)
 {
     std::ifstream in(path, std::ios::binary);
@@ -208,13 +208,13 @@ bool ReadQxpm(const std::string& path, ProgressiveMesh* pm, std::string* error)
         *error = "cannot read the file";
         return false;
     }
-    return Decode(bytes, pm, error);
+    return DecodeQxpm(bytes, pm, error);
 }
 
 bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* error)
 {
     return WriteWholeFile(path, [&](FILE* file, std::string*) {
-        const std::string bytes = Encode(pm);
+        const std::string bytes = EncodeQxpm(pm);
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         return true;
     }, error, [&](const std::string& temporary, std::string* why) {

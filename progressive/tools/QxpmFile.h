@@ -48,3 +48,6 @@ bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* 
 // Reads and validates a .qxpm file: sizes, counts, every index and position in range, the
 // permutation, and the refine/coarsen round trip.
 bool ReadQxpm(const std::string& path, ProgressiveMesh* pm, std::string* error);
+// The file's bytes in memory, both ways; what DecodeQxpm accepts encodes to the same bytes.
+std::string EncodeQxpm(const ProgressiveMesh& pm);
+bool DecodeQxpm(const std::string& bytes, ProgressiveMesh* pm, std::string* error);

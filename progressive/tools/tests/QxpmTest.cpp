@@ -254,6 +254,23 @@ TEST_F(Qxpm, QxpmFileRoundTripsAndDamageIsReported)
     }
 }
 
+// The fuzzer's seeds are files qxpm wrote: they must stay readable as the format grows, or
+// the fuzzer would start from nothing but refusals.
+TEST(QxpmSeeds, EveryFuzzerSeedDecodesAndEncodesToItsOwnBytes)
+{
+    int seeds = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(QXPM_FUZZ_SEEDS)) {
+        SCOPED_TRACE(entry.path().string());
+        const std::string bytes = ReadText(entry.path());
+        ProgressiveMesh pm;
+        std::string error;
+        ASSERT_TRUE(DecodeQxpm(bytes, &pm, &error)) << error;
+        EXPECT_EQ(EncodeQxpm(pm), bytes);
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 3);
+}
+
 TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash)
 {
     {
