@@ -1,51 +1,148 @@
 #include "ConvertFile.h"
 
 #include "GltfFile.h"
+#include "MeshParts.h"
 #include "QxpmFile.h"
+#include "Workers.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
-// The level files of `pm` beside `stem`: one per level (OBJ, PLY), or one glTF file with every
-// level that has triangles, finest first. `counts` is left as the levels written.
-bool WriteLevels(const std::filesystem::path& stem, const ProgressiveMesh& pm, uint32_t texture_pairs,
-                 std::vector<uint32_t>* counts, const ConvertOptions& options, std::string* message)
+// The vertex count of each part for each level asked: a percentage of each part, or a count
+// shared out among the parts in proportion to their vertices. Repeats (by total) are dropped.
+std::vector<std::vector<uint32_t>> PartCounts(const std::vector<LevelRequest>& levels,
+                                              const std::vector<ProgressiveMesh>& pms)
 {
-    const std::string name = stem.string();
-    if (options.format == LevelFormat::Obj || options.format == LevelFormat::Ply) {
-        const char* extension = options.format == LevelFormat::Obj ? ".obj" : ".ply";
-        for (uint32_t k : *counts) {
-            const Level level = ExtractLevel(pm, k);
-            if (!WriteLevel(name + "-" + std::to_string(k) + extension, level, ShadeLevel(level, options.crease_angle),
-                            options.format, message))
-                return false;
+    uint32_t total = 0;
+    for (const ProgressiveMesh& pm : pms)
+        total += pm.VertexCount();
+    std::vector<std::vector<uint32_t>> counts;
+    std::vector<uint32_t> totals;
+    for (const LevelRequest& request : levels) {
+        std::vector<uint32_t> level;
+        uint32_t sum = 0;
+        for (const ProgressiveMesh& pm : pms) {
+            LevelRequest share = request;
+            if (!request.percent && pms.size() > 1)
+                share.value = std::round(request.value * pm.VertexCount() / total);
+            level.push_back(ResolveLevels({share}, pm.CoarsestVertexCount(), pm.VertexCount())[0]);
+            sum += level.back();
         }
+        if (std::find(totals.begin(), totals.end(), sum) == totals.end()) {
+            totals.push_back(sum);
+            counts.push_back(level);
+        }
+    }
+    return counts;
+}
+
+// The level files of the parts beside `stem`: one per level (OBJ, PLY), or one glTF file with
+// every level that has triangles, finest first. `counts` is left as the levels written; for a
+// mesh in parts, `open_edges` gets the edges each level opens along the cuts (CutGapEdges).
+bool WriteLevels(const std::filesystem::path& stem, const std::vector<ProgressiveMesh>& pms, uint32_t texture_pairs,
+                 std::vector<std::vector<uint32_t>>* counts, const ConvertOptions& options,
+                 std::vector<uint32_t>* open_edges, uint32_t* cut_edges, std::string* message)
+{
+    const bool gltf = options.format == LevelFormat::Glb || options.format == LevelFormat::Gltf;
+    auto total = [](const std::vector<uint32_t>& c) {
+        uint32_t sum = 0;
+        for (uint32_t k : c)
+            sum += k;
+        return sum;
+    };
+    if (gltf)
+        std::sort(counts->begin(), counts->end(),
+                  [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) { return total(a) > total(b); });
+    // Every level's parts, extracted and shaded, kept until the glTF file is written.
+    std::vector<std::vector<Level>> levels;
+    std::vector<std::vector<ShadedLevel>> shaded;
+    std::vector<std::vector<uint32_t>> written;
+    for (const std::vector<uint32_t>& level_counts : *counts) {
+        std::vector<Level> parts;
+        std::vector<ShadedLevel> shades;
+        uint32_t triangles = 0;
+        for (size_t p = 0; p < pms.size(); ++p) {
+            parts.push_back(ExtractLevel(pms[p], level_counts[p]));
+            shades.push_back(ShadeLevel(parts.back(), options.crease_angle));
+            triangles += parts.back().TriangleCount();
+        }
+        if (gltf && triangles == 0)
+            continue;
+        levels.push_back(std::move(parts));
+        shaded.push_back(std::move(shades));
+        written.push_back(level_counts);
+    }
+    *counts = written;
+    std::vector<std::vector<LevelPart>> level_parts(levels.size());
+    for (size_t l = 0; l < levels.size(); ++l)
+        for (size_t p = 0; p < pms.size(); ++p)
+            level_parts[l].push_back(LevelPart{&levels[l][p], &shaded[l][p]});
+    if (pms.size() > 1) {
+        std::vector<Level> whole;
+        std::vector<ShadedLevel> unused(pms.size());
+        for (const ProgressiveMesh& pm : pms)
+            whole.push_back(ExtractLevel(pm, pm.VertexCount()));
+        std::vector<LevelPart> full;
+        for (size_t p = 0; p < pms.size(); ++p)
+            full.push_back(LevelPart{&whole[p], &unused[p]});
+        for (const std::vector<LevelPart>& parts : level_parts)
+            open_edges->push_back(CutGapEdges(full, parts, cut_edges));
+    }
+
+    const std::string name = stem.string();
+    if (!gltf) {
+        const char* extension = options.format == LevelFormat::Obj ? ".obj" : ".ply";
+        for (size_t l = 0; l < levels.size(); ++l)
+            if (!WriteLevel(name + "-" + std::to_string(total(written[l])) + extension, level_parts[l], options.format,
+                            message))
+                return false;
         return true;
     }
-    std::sort(counts->begin(), counts->end(), std::greater<uint32_t>());
-    std::vector<Level> levels;
-    for (uint32_t k : *counts) {
-        Level level = ExtractLevel(pm, k);
-        if (level.TriangleCount() > 0)
-            levels.push_back(std::move(level));
-    }
-    counts->clear();
     if (levels.empty())
         return true;
-    std::vector<ShadedLevel> shaded;
-    std::vector<GltfLevel> written;
-    for (const Level& level : levels) {
-        shaded.push_back(ShadeLevel(level, options.crease_angle));
-        counts->push_back(level.vertex_count);
-    }
-    for (size_t l = 0; l < levels.size(); ++l)
-        written.push_back(GltfLevel{&levels[l], &shaded[l]});
-    return WriteGltf(name + (options.format == LevelFormat::Glb ? ".glb" : ".gltf"), written, pm.materials,
+    std::vector<GltfLevel> gltf_levels;
+    for (const std::vector<LevelPart>& parts : level_parts)
+        gltf_levels.push_back(GltfLevel{parts});
+    return WriteGltf(name + (options.format == LevelFormat::Glb ? ".glb" : ".gltf"), gltf_levels, pms[0].materials,
                      texture_pairs, message);
+}
+
+// Converts each part in a worker process of its own, each writing `<stem>.partK.qxpm`, and reads
+// them back with the part's normals and materials.
+bool ConvertParts(const std::vector<IndexedMesh>& parts, const Parameters& parameters, const std::string& stem,
+                  unsigned jobs, std::vector<ProgressiveMesh>* pms, std::string* message)
+{
+    std::vector<std::string> failures(parts.size());
+    auto file = [&](size_t k) { return stem + ".part" + std::to_string(k) + ".qxpm"; };
+    RunInWorkers(
+        parts.size(), std::min<unsigned>(jobs, (unsigned)parts.size()),
+        [&](size_t k) {
+            WorkResult result;
+            ProgressiveMesh pm;
+            result.ok = ConvertMesh(parts[k], parameters, &pm, &result.message) &&
+                WriteQxpm(file(k), pm, &result.message);
+            return result;
+        },
+        [&](size_t k, const WorkResult& result) {
+            if (!result.ok)
+                failures[k] = result.message;
+        });
+    pms->resize(parts.size());
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::string why = failures[k];
+        if (why.empty() && ReadQxpm(file(k), &(*pms)[k], &why) && AttachSourceAttributes(parts[k], &(*pms)[k], &why))
+            continue;
+        *message = "part " + std::to_string(k) + " of " + std::to_string(parts.size()) + " (" +
+            std::to_string(parts[k].VertexCount()) + " vertices, " + std::to_string(parts[k].TriangleCount()) +
+            " triangles): " + why;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -60,33 +157,61 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     const auto start = std::chrono::steady_clock::now();
     IndexedMesh mesh;
     Parameters parameters;
-    ProgressiveMesh pm;
-    if (!ImportMesh(path, &mesh, message) || !ResolveParameters(options.flags, mesh, &parameters, message) ||
-        !ConvertMesh(mesh, parameters, &pm, message))
+    if (!ImportMesh(path, &mesh, message) || !ResolveParameters(options.flags, mesh, &parameters, message))
         return false;
 
     const std::filesystem::path dir(options.out_dir);
     const std::string name = OutputName(path);
-    const std::string qxpm = (dir / (name + ".qxpm")).string();
-    if (!WriteQxpm(qxpm, pm, message))
-        return false;
+    const std::string stem = (dir / name).string();
+    std::vector<ProgressiveMesh> pms(1);
+    std::string written;
+    if (FitsOneProgressiveMesh(mesh)) {
+        written = stem + ".qxpm";
+        if (!ConvertMesh(mesh, parameters, &pms[0], message) || !WriteQxpm(written, pms[0], message))
+            return false;
+    } else {
+        const std::vector<IndexedMesh> parts = CutIntoParts(mesh);
+        if (!ConvertParts(parts, parameters, stem, options.part_jobs, &pms, message))
+            return false;
+        written = stem + ".part0.qxpm to .part" + std::to_string(parts.size() - 1) + ".qxpm";
+    }
 
-    std::vector<uint32_t> counts = ResolveLevels(options.levels, pm.CoarsestVertexCount(), pm.VertexCount());
-    if (!WriteLevels(dir / name, pm, mesh.planar_uvs ? 0 : pm.uv_count, &counts, options, message))
+    std::vector<std::vector<uint32_t>> counts = PartCounts(options.levels, pms);
+    std::vector<uint32_t> open_edges;
+    uint32_t cut_edges = 0;
+    if (!WriteLevels(dir / name, pms, mesh.planar_uvs ? 0 : pms[0].uv_count, &counts, options, &open_edges,
+                     &cut_edges, message))
         return false;
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const Level coarsest = ExtractLevel(pm, 0);
+    uint32_t coarse_vertices = 0, coarse_triangles = 0;
+    for (const ProgressiveMesh& pm : pms) {
+        const Level coarsest = ExtractLevel(pm, 0);
+        coarse_vertices += coarsest.vertex_count;
+        coarse_triangles += coarsest.TriangleCount();
+    }
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "%u vertices, %u triangles; coarsest level %u vertices, %u triangles; %.2f s -> %s", pm.VertexCount(),
-                  pm.TriangleCount(), coarsest.vertex_count, coarsest.TriangleCount(), seconds, qxpm.c_str());
+    std::snprintf(text, sizeof text, "%u vertices, %u triangles; coarsest level %u vertices, %u triangles; %.2f s -> %s",
+                  mesh.VertexCount(), mesh.TriangleCount(), coarse_vertices, coarse_triangles, seconds,
+                  written.c_str());
     *message = text;
+    if (pms.size() > 1)
+        *message += " (cut into " + std::to_string(pms.size()) + " parts: beyond the 16-bit limits)";
     if (!counts.empty() && (options.format == LevelFormat::Obj || options.format == LevelFormat::Ply))
         *message += " and " + std::to_string(counts.size()) + " level file(s)";
     else if (!counts.empty())
         *message += " and " + std::to_string(counts.size()) + " level(s) in " + name +
             (options.format == LevelFormat::Glb ? ".glb" : ".gltf");
+    if (!open_edges.empty()) {
+        *message += " (" + std::to_string(cut_edges) + " edges along the cuts; open at level";
+        for (size_t l = 0; l < open_edges.size(); ++l) {
+            uint32_t vertices = 0;
+            for (uint32_t k : counts[l])
+                vertices += k;
+            *message += " " + std::to_string(vertices) + ": " + std::to_string(open_edges[l]);
+        }
+        *message += ")";
+    }
     std::vector<std::string> notes;
     for (const Material& m : mesh.materials)
         if (!m.texture_note.empty() && std::find(notes.begin(), notes.end(), m.texture_note) == notes.end())
@@ -95,6 +220,8 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         *message += " (" + note + ")";
     if (mesh.source_meshes > 1)
         *message += " (" + std::to_string(mesh.source_meshes) + " meshes merged)";
+    if (mesh.dropped_triangles)
+        *message += " (" + std::to_string(mesh.dropped_triangles) + " triangles without area dropped)";
     if (mesh.planar_uvs)
         *message += " (planar texture pair)";
     return true;

@@ -15,6 +15,7 @@ struct ConvertOptions {
     std::vector<LevelRequest> levels;
     LevelFormat format = LevelFormat::Obj;
     float crease_angle = kDefaultCreaseAngle;  // degrees, for levels of a file without normals
+    unsigned part_jobs = 1;                    // worker processes for the parts of one large mesh
     ParameterFlags flags;
 };
 

@@ -229,6 +229,22 @@ void PutU32(std::string* out, uint32_t v)
 
 }  // namespace
 
+uint32_t GltfLevel::VertexCount() const
+{
+    uint32_t count = 0;
+    for (const LevelPart& part : parts)
+        count += part.level->vertex_count;
+    return count;
+}
+
+uint32_t GltfLevel::TriangleCount() const
+{
+    uint32_t count = 0;
+    for (const LevelPart& part : parts)
+        count += part.level->TriangleCount();
+    return count;
+}
+
 std::vector<double> ScreenCoverage(const std::vector<uint32_t>& triangle_counts)
 {
     std::vector<double> coverage;
@@ -251,24 +267,26 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
     // Only the materials some level uses are written, in the file's order.
     std::vector<int> written(kinds.size(), -1);
     std::vector<uint32_t> triangle_counts;
-    for (size_t l = 0; l < levels.size(); ++l) {
-        const Level& level = *levels[l].level;
+    for (const GltfLevel& level : levels) {
         assert(level.TriangleCount() > 0);
         triangle_counts.push_back(level.TriangleCount());
-        std::vector<bool> present(kinds.size(), level.triangle_materials.empty());
-        for (uint32_t m : level.triangle_materials)
-            present[m < kinds.size() ? m : 0] = true;
         std::vector<std::string> primitives;
-        for (uint32_t m = 0; m < kinds.size(); ++m) {
-            if (!present[m])
-                continue;
-            if (written[m] < 0) {
-                doc.materials.push_back(MaterialJson(&doc, kinds[m]));
-                written[m] = (int)doc.materials.size() - 1;
+        for (const LevelPart& part : level.parts) {
+            const std::vector<uint32_t>& of_triangle = part.level->triangle_materials;
+            std::vector<bool> present(kinds.size(), of_triangle.empty() && part.level->TriangleCount() > 0);
+            for (uint32_t m : of_triangle)
+                present[m < kinds.size() ? m : 0] = true;
+            for (uint32_t m = 0; m < kinds.size(); ++m) {
+                if (!present[m])
+                    continue;
+                if (written[m] < 0) {
+                    doc.materials.push_back(MaterialJson(&doc, kinds[m]));
+                    written[m] = (int)doc.materials.size() - 1;
+                }
+                primitives.push_back(Primitive(&doc, *part.level, *part.shaded, m, texture_pairs, written[m]));
             }
-            primitives.push_back(Primitive(&doc, level, *levels[l].shaded, m, texture_pairs, written[m]));
         }
-        doc.meshes.push_back("{\"name\":\"level " + std::to_string(level.vertex_count) +
+        doc.meshes.push_back("{\"name\":\"level " + std::to_string(level.VertexCount()) +
                              " vertices\",\"primitives\":" + Join(primitives) + "}");
     }
     std::vector<int> lower;
@@ -276,7 +294,7 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
         lower.push_back((int)l);
     for (size_t l = 0; l < levels.size(); ++l) {
         std::string node = "{\"mesh\":" + std::to_string(l) + ",\"name\":\"level " +
-            std::to_string(levels[l].level->vertex_count) + " vertices\"";
+            std::to_string(levels[l].VertexCount()) + " vertices\"";
         if (l == 0 && levels.size() > 1)
             node += ",\"extensions\":{\"MSFT_lod\":{\"ids\":" + List(lower, Int) +
                 "}},\"extras\":{\"MSFT_screencoverage\":" + List(ScreenCoverage(triangle_counts), Real) + "}";

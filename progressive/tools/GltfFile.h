@@ -9,6 +9,7 @@
 // Materials carry their base colour and base-colour picture, embedded in the buffer.
 #pragma once
 
+#include "LevelFile.h"
 #include "LevelNormals.h"
 #include "Material.h"
 #include "ProgressiveMesh.h"
@@ -16,9 +17,12 @@
 #include <string>
 #include <vector>
 
+// One level: its parts (one, unless the mesh was cut to fit the 16-bit limits), each written
+// as primitives of its own, one per material.
 struct GltfLevel {
-    const Level* level;
-    const ShadedLevel* shaded;
+    std::vector<LevelPart> parts;
+    uint32_t VertexCount() const;
+    uint32_t TriangleCount() const;
 };
 
 // `levels` finest first, each with triangles. `texture_pairs` of each vertex's pairs are

@@ -247,6 +247,21 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error)
     Welder welder{mesh, normals && every, {}, {}};
     if (!AddNode(scene, scene->mRootNode, aiMatrix4x4(), &welder, error))
         return false;
+    // A triangle whose corners weld into fewer than three vertices draws nothing; CAD exports
+    // hold thousands of them. The library would keep every one for the last vertex split,
+    // whose 8-bit count of new triangles they can overflow, so they go here.
+    size_t kept = 0;
+    for (size_t t = 0; t < mesh->triangle_materials.size(); ++t) {
+        const uint32_t* c = &mesh->indices[3 * t];
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) {
+            ++mesh->dropped_triangles;
+            continue;
+        }
+        std::copy_n(c, 3, &mesh->indices[3 * kept]);
+        mesh->triangle_materials[kept++] = mesh->triangle_materials[t];
+    }
+    mesh->indices.resize(3 * kept);
+    mesh->triangle_materials.resize(kept);
     if (mesh->indices.empty()) {
         *error = "the file holds no triangles";
         return false;

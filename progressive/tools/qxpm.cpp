@@ -162,6 +162,8 @@ int Convert(int argc, char** argv)
                 "its outputs would overwrite those of " + it->second + " (same name); convert it into another --out";
     }
 
+    // A mesh cut into parts converts them in workers of its own, sharing the jobs left over.
+    options.part_jobs = (unsigned)std::max<long>(1, jobs / std::min<long>(jobs, (long)files.size()));
     ProgressBar bar(files.size());
     int failed = 0;
     RunInWorkers(

@@ -164,12 +164,23 @@ ReadLevel ReadGltfLevel(const fs::path& gltf, int l)
     return level;
 }
 
-// Triangles of each material in the input, through its nodes (a mesh used twice counts twice).
+// Triangles of each material in the input, through its nodes (a mesh used twice counts twice),
+// but for those with two corners alike in position, first texture pair and normal: they weld
+// into fewer than three vertices and are dropped.
 void CountInput(const aiScene* s, const aiNode* node, std::map<std::string, uint32_t>* counts)
 {
     for (unsigned k = 0; k < node->mNumMeshes; ++k) {
         const aiMesh* m = s->mMeshes[node->mMeshes[k]];
-        (*counts)[s->mMaterials[m->mMaterialIndex]->GetName().C_Str()] += m->mNumFaces;
+        auto alike = [&](unsigned a, unsigned b) {
+            return m->mVertices[a] == m->mVertices[b] &&
+                (!m->HasTextureCoords(0) || m->mTextureCoords[0][a] == m->mTextureCoords[0][b]) &&
+                (!m->HasNormals() || m->mNormals[a] == m->mNormals[b]);
+        };
+        for (unsigned f = 0; f < m->mNumFaces; ++f) {
+            const unsigned* c = m->mFaces[f].mIndices;
+            if (m->mFaces[f].mNumIndices == 3 && !alike(c[0], c[1]) && !alike(c[1], c[2]) && !alike(c[0], c[2]))
+                ++(*counts)[s->mMaterials[m->mMaterialIndex]->GetName().C_Str()];
+        }
     }
     for (unsigned c = 0; c < node->mNumChildren; ++c)
         CountInput(s, node->mChildren[c], counts);
@@ -323,6 +334,65 @@ TEST_F(Gltf, NormalsAreTheFilesOwnOrSplitAtTheCreaseAngle)
             EXPECT_EQ(every_sharp, c.sharp_expected == 1);
         }
         fs::remove(ply);
+    }
+}
+
+// A mesh beyond the 16-bit limits (the engine of assimp-testmodels: 110 k triangles once welded)
+// is cut into parts, each converted in a worker and written as a .qxpm of its own that `info`
+// reads; every level joins the parts with each part at the level asked, its triangles valid and
+// its positions the input's.
+TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
+{
+    const std::string engine = kModels + "/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
+    std::string out;
+    ASSERT_EQ(Qx("convert --gltf --levels 100%,40%,10% --jobs 4 --out " + dir_.string() + " " + engine, &out), 0)
+        << out;
+    EXPECT_NE(out.find("parts: beyond the 16-bit limits"), std::string::npos) << out;
+    ExpectValid(dir_ / "2CylinderEngine.gltf");
+    std::vector<ProgressiveMesh> parts;
+    std::set<std::array<float, 3>> input;
+    for (int k = 0; fs::exists(dir_ / ("2CylinderEngine.part" + std::to_string(k) + ".qxpm")); ++k) {
+        const std::string file = (dir_ / ("2CylinderEngine.part" + std::to_string(k) + ".qxpm")).string();
+        std::string info;
+        ASSERT_EQ(Qx("info " + file, &info), 0) << info;
+        EXPECT_NE(info.find("round trip      ok"), std::string::npos) << info;
+        parts.emplace_back();
+        std::string error;
+        ASSERT_TRUE(ReadQxpm(file, &parts.back(), &error)) << error;
+        EXPECT_LE(parts.back().indices.size(), 65536u);
+        for (size_t i = 0; i < parts.back().positions.size(); i += 3)
+            input.insert({parts.back().positions[i], parts.back().positions[i + 1], parts.back().positions[i + 2]});
+    }
+    ASSERT_GT(parts.size(), 4u);
+    // Every welded position of the input is in some part: compare with the input's own.
+    Assimp::Importer importer;
+    const aiScene* source = importer.ReadFile(engine, aiProcess_Triangulate | aiProcess_PreTransformVertices);
+    ASSERT_TRUE(source);
+    size_t source_positions = 0;
+    std::set<std::array<float, 3>> seen;
+    for (unsigned m = 0; m < source->mNumMeshes; ++m)
+        for (unsigned i = 0; i < source->mMeshes[m]->mNumVertices; ++i) {
+            const aiVector3D& p = source->mMeshes[m]->mVertices[i];
+            source_positions += seen.insert({p.x, p.y, p.z}).second;
+        }
+    EXPECT_NEAR((double)input.size(), (double)source_positions, 0.02 * source_positions);
+
+    const LevelRequest asked[] = {{true, 100}, {true, 40}, {true, 10}};
+    std::vector<uint32_t> triangles;  // of each distinct level, as the parts give them
+    for (const LevelRequest& request : asked) {
+        uint32_t sum = 0;
+        for (const ProgressiveMesh& pm : parts)
+            sum += ExtractLevel(pm, ResolveLevels({request}, pm.CoarsestVertexCount(), pm.VertexCount())[0])
+                       .TriangleCount();
+        if (triangles.empty() || sum != triangles.back())
+            triangles.push_back(sum);
+    }
+    for (size_t l = 0; l < triangles.size(); ++l) {
+        SCOPED_TRACE(l);
+        const ReadLevel level = ReadGltfLevel(dir_ / "2CylinderEngine.gltf", (int)l);
+        EXPECT_EQ(level.triangles, triangles[l]);
+        for (const aiVector3D& p : level.positions)
+            ASSERT_TRUE(input.count({p.x, p.y, p.z})) << "a position the input does not have";
     }
 }
 

@@ -295,7 +295,8 @@ TEST_F(Qxpm, ErrorsSayWhatIsWrongAndNeverCrash)
     const Case kCases[] = {
         {"convert " + d + "/missing.obj", 1, {"missing.obj: error: cannot open the file: No such file"}},
         {"convert " + d + "/notes.xyz", 1, {"notes.xyz: error: Assimp cannot read it as a mesh: "}},
-        {"convert " + kRepoMeshes + "/polygon_mesh.off",
+        // convert cuts such a mesh into parts; render draws one progressive mesh.
+        {"render " + kRepoMeshes + "/polygon_mesh.off -o " + d + "/x.png",
          1,
          {"16344 vertices and 96735 index entries", "at most 65536 of each"}},
         {"convert " + kMeshes + "/homer-corners.stl --min-vertex-count 1000 --max-keep-ratio 0.5",
