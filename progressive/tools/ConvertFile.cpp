@@ -124,8 +124,8 @@ bool ConvertParts(const std::vector<IndexedMesh>& parts, const Parameters& param
         [&](size_t k) {
             WorkResult result;
             ProgressiveMesh pm;
-            result.ok = ConvertMesh(parts[k], parameters, &pm, &result.message) &&
-                WriteQxpm(file(k), pm, &result.message);
+            result.ok =
+                ConvertMesh(parts[k], parameters, &pm, &result.message) && WriteQxpm(file(k), pm, &result.message);
             return result;
         },
         [&](size_t k, const WorkResult& result) {
@@ -179,8 +179,8 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     std::vector<std::vector<uint32_t>> counts = PartCounts(options.levels, pms);
     std::vector<uint32_t> open_edges;
     uint32_t cut_edges = 0;
-    if (!WriteLevels(dir / name, pms, mesh.planar_uvs ? 0 : pms[0].uv_count, &counts, options, &open_edges,
-                     &cut_edges, message))
+    if (!WriteLevels(dir / name, pms, mesh.planar_uvs ? 0 : pms[0].uv_count, &counts, options, &open_edges, &cut_edges,
+                     message))
         return false;
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -191,9 +191,9 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         coarse_triangles += coarsest.TriangleCount();
     }
     char text[512];
-    std::snprintf(text, sizeof text, "%u vertices, %u triangles; coarsest level %u vertices, %u triangles; %.2f s -> %s",
-                  mesh.VertexCount(), mesh.TriangleCount(), coarse_vertices, coarse_triangles, seconds,
-                  written.c_str());
+    std::snprintf(
+        text, sizeof text, "%u vertices, %u triangles; coarsest level %u vertices, %u triangles; %.2f s -> %s",
+        mesh.VertexCount(), mesh.TriangleCount(), coarse_vertices, coarse_triangles, seconds, written.c_str());
     *message = text;
     if (pms.size() > 1)
         *message += " (cut into " + std::to_string(pms.size()) + " parts: beyond the 16-bit limits)";

@@ -10,14 +10,14 @@
 #include <vector>
 
 struct IndexedMesh {
-    uint32_t uv_count = 0;          // texture pairs per vertex (at most 16)
-    bool planar_uvs = false;        // the file had none: pairs made by PlanarPairs
-    uint32_t source_meshes = 0;     // meshes of the file merged into this one
+    uint32_t uv_count = 0;           // texture pairs per vertex (at most 16)
+    bool planar_uvs = false;         // the file had none: pairs made by PlanarPairs
+    uint32_t source_meshes = 0;      // meshes of the file merged into this one
     uint32_t dropped_triangles = 0;  // triangles with two corners welded into one: they draw nothing
-    std::vector<float> positions;   // x, y, z per vertex
-    std::vector<float> uvs;         // uv_count pairs (u, v) per vertex
-    std::vector<uint32_t> indices;  // three per triangle, into the vertices above
-    std::vector<float> normals;     // x, y, z per vertex; empty when the file has none of its own
+    std::vector<float> positions;    // x, y, z per vertex
+    std::vector<float> uvs;          // uv_count pairs (u, v) per vertex
+    std::vector<uint32_t> indices;   // three per triangle, into the vertices above
+    std::vector<float> normals;      // x, y, z per vertex; empty when the file has none of its own
     std::vector<Material> materials;
     std::vector<uint32_t> triangle_materials;  // per triangle, into `materials`
 

@@ -107,11 +107,14 @@ void WritePly(FILE* f, const std::vector<LevelPart>& parts)
 
 bool WriteLevel(const std::string& path, const std::vector<LevelPart>& parts, LevelFormat format, std::string* error)
 {
-    return WriteWholeFile(path, [&](FILE* f, std::string*) {
-        if (format == LevelFormat::Obj)
-            WriteObj(f, parts);
-        else
-            WritePly(f, parts);
-        return true;
-    }, error);
+    return WriteWholeFile(
+        path,
+        [&](FILE* f, std::string*) {
+            if (format == LevelFormat::Obj)
+                WriteObj(f, parts);
+            else
+                WritePly(f, parts);
+            return true;
+        },
+        error);
 }
