@@ -73,6 +73,8 @@ LaunchOutcome ClientPageModel::OnJoin(const LauncherOptions& options)
     // A server whose level or host name could change the line is listed, not joined.
     if (!IsSafeServerText(record.szLevel) || !IsSafeServerText(record.szHostName))
         return LaunchOutcome::UnsafeServerText;
+    if (!IsSafePlayerName(options.playerName))
+        return LaunchOutcome::UnsafePlayerName;
     const std::string line = ComposeClientCommandLine(record.szLevel, record.szHostName, options);
     if (line.empty())
         return LaunchOutcome::LineTooLong;

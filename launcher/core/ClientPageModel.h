@@ -49,7 +49,8 @@ public:
     // "Join": composes the client line from the selected row's record and options, and starts
     // the engine. Nothing starts without a selection or for a row without a record
     // (NothingToStart), for a server whose texts could change the command line
-    // (UnsafeServerText) or for a line beyond MAX_COMMAND_LINE (LineTooLong).
+    // (UnsafeServerText), for a player name that could (UnsafePlayerName) or for a line beyond
+    // MAX_COMMAND_LINE (LineTooLong).
     LaunchOutcome OnJoin(const LauncherOptions& options);
 
 private:

@@ -69,6 +69,13 @@ std::string ComposeClientCommandLine(const char* level, const char* hostName, co
     return Finish(line, length);
 }
 
+bool IsSafePlayerName(const std::string& playerName)
+{
+    const std::string argument = NameArgument(playerName);
+    static const size_t PREFIX = sizeof "/name=" - 1;
+    return argument.size() <= PREFIX || IsSafeServerText(argument.c_str() + PREFIX);
+}
+
 bool IsSafeServerText(const char* text)
 {
     if (text == nullptr)

@@ -54,3 +54,9 @@ std::string ComposeClientCommandLine(const char* level, const char* hostName, co
 // every option piece begins with the refused "/"; DEL, ! + ' ~ ? , and the bytes from 128
 // up (letters of the narrow code page) are text. The empty text is safe.
 bool IsSafeServerText(const char* text);
+
+// True when the part of the player name that goes on the line (NameArgument's) holds none of
+// the bytes that IsSafeServerText refuses: "/name=Bob Smith/x" would hand the engine other
+// words and another option piece. The empty name is safe. The composition itself takes any
+// name; the pages refuse to start with one that is not safe.
+bool IsSafePlayerName(const std::string& playerName);

@@ -101,6 +101,8 @@ LaunchOutcome ServerPageModel::StartServer(const LauncherOptions& options) const
     ServerLaunchSettings settings;
     if (!MakeLaunchSettings(&settings))
         return LaunchOutcome::NothingToStart;
+    if (!IsSafePlayerName(options.playerName))
+        return LaunchOutcome::UnsafePlayerName;
     const std::string line = ComposeServerCommandLine(settings, options);
     if (line.empty())
         return LaunchOutcome::LineTooLong;

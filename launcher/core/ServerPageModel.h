@@ -51,7 +51,8 @@ public:
     // and the sub-page values whatever their enabled state. False when no map is selected.
     bool MakeLaunchSettings(ServerLaunchSettings* settings) const;
     // "Start Server": composes the server line with options and hands it to StartEngine.
-    // Nothing starts without a selected map (NothingToStart) or for a line beyond
-    // MAX_COMMAND_LINE (LineTooLong). The page's state does not change.
+    // Nothing starts without a selected map (NothingToStart), for a player name that could
+    // change the line (UnsafePlayerName) or for a line beyond MAX_COMMAND_LINE (LineTooLong).
+    // The page's state does not change.
     LaunchOutcome StartServer(const LauncherOptions& options) const;
 };

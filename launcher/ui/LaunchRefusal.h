@@ -11,6 +11,8 @@ inline void ReportLaunchRefusal(LaunchOutcome outcome)
 {
     if (outcome == LaunchOutcome::UnsafeServerText)
         AfxMessageBox(IDS_UNSAFE_SERVER_TEXT);
+    else if (outcome == LaunchOutcome::UnsafePlayerName)
+        AfxMessageBox(IDS_UNSAFE_PLAYER_NAME);
     else if (outcome == LaunchOutcome::LineTooLong)
         AfxMessageBox(IDS_COMMAND_LINE_TOO_LONG);
 }

@@ -73,6 +73,8 @@ static const AfxString strings[] = {
      "The server's level or host name contains characters that cannot be passed to the game safely. "
      "Nothing was started."},
     {IDS_COMMAND_LINE_TOO_LONG, "The command line would be longer than 1023 characters. Nothing was started."},
+    {IDS_UNSAFE_PLAYER_NAME,
+     "The player name contains characters that cannot be passed to the game safely. Nothing was started."},
 };
 
 // The icon (a crosshair over a dark disc): its image file, res/Drifter_net.png, as the build embeds it.

@@ -239,6 +239,16 @@ TEST_F(ClientPage, JoinWithoutASelectionStartsNothing)
     EXPECT_TRUE(EngineCapture::Lines().empty());
 }
 
+TEST_F(ClientPage, APlayerNameThatCouldReshapeTheLineJoinsNothing)
+{
+    script.answers = {{1, "Deathmatch", u"arena2", 5, 2}};
+    page.OnFindLanServers();
+    page.OnClickHostList(0);
+    EXPECT_EQ(page.OnJoin(Player("Bob Smith")), LaunchOutcome::UnsafePlayerName);
+    EXPECT_FALSE(page.joinEnabled);
+    EXPECT_TRUE(EngineCapture::Lines().empty());
+}
+
 TEST_F(ClientPage, AServerWhoseNameCouldReshapeTheLineIsListedButNotJoined)
 {
     script.answers = {

@@ -235,6 +235,33 @@ TEST(CommandLine, ServerTextIsRefusedExactlyForBytesThatShapeTheLine)
     EXPECT_FALSE(IsSafeServerText("x) client(evil"));
 }
 
+// The player name is held to the server texts' rule over the part the line carries: its
+// first 32 bytes.
+TEST(CommandLine, APlayerNameIsSafeWhenItsPartOnTheLineIsSafeText)
+{
+    struct Case {
+        std::string name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"Player1", true},
+        {"P=1;&|%x%!", true},
+        {"Z\xC3\xBCrich", true},
+        {"Bob Smith", false},
+        {"Bob/x", false},
+        {"x)", false},
+        {"(x", false},
+        {"a\"b", false},
+        {"a\\b", false},
+        {"tab\there", false},
+        {std::string(32, 'a') + " b", true},   // the blank is cut off the line
+        {std::string(31, 'a') + " b", false},  // the blank is the 32nd byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafePlayerName(c.name), c.safe) << '"' << c.name << '"';
+}
+
 // The accepted punctuation leaves the line as its readers split it: the same blank-separated
 // words as a plain line, and the engine's reading of Server(...) client(...) gives back the
 // level, the host and the player name unchanged.

@@ -348,6 +348,19 @@ TEST(ServerPageModel, EachPressStartsOneMoreEngineWithTheCurrentOptions)
     EXPECT_EQ(page->selectedMap, 0);
 }
 
+TEST(ServerPageModel, APlayerNameThatCouldChangeTheLineIsRefusedAndStartsNothing)
+{
+    EngineCapture capture;
+    const auto page = SetUpPage(*Maps({"testmap"}, {}, {}));
+    LauncherOptions options;
+    options.playerName = "Bob Smith/x";
+    EXPECT_EQ(page->StartServer(options), LaunchOutcome::NothingToStart) << "no map: nothing to refuse";
+    page->SelectMap(0);
+    EXPECT_EQ(page->StartServer(options), LaunchOutcome::UnsafePlayerName);
+    EXPECT_TRUE(EngineCapture::Lines().empty());
+    EXPECT_TRUE(page->startServerEnabled);
+}
+
 TEST(ServerPageModel, ALineBeyondTheLimitIsRefusedAndStartsNothing)
 {
     EngineCapture capture;

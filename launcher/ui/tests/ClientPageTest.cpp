@@ -264,6 +264,22 @@ TEST_F(ClientPage, JoinOnAServerWithAnUnsafeLevelStartsNothingAndSaysWhy)
     EXPECT_FALSE(Enabled(client().m_btnJoin));
 }
 
+TEST_F(ClientPage, JoinWithAPlayerNameThatHasASlashStartsNothingAndSaysWhy)
+{
+    standIns.Host(kDeathmatchServer);
+    Click(client().m_btnFind);
+    ClickListRow(client().m_listHosts, 0);
+    TypeText(window.Main().m_editPlayerName, "Bob/x");
+
+    EngineCapture starts;
+    CapturedMessageBoxes boxes;
+    Click(client().m_btnJoin);
+    EXPECT_TRUE(starts.Lines().empty());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text,
+              "The player name contains characters that cannot be passed to the game safely. Nothing was started.");
+}
+
 // A server whose map name goes beyond ASCII is listed and joined by that name, whatever locale
 // the environment names: the launcher's narrow text is UTF-8 on Linux, and the ANSI code page
 // on Windows (1252 under the tests' Wine, which holds these letters).

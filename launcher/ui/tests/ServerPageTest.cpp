@@ -385,4 +385,21 @@ TEST(ServerPage, ALineTooLongStartsNothingAndSaysWhy)
     EXPECT_TRUE(Enabled(window.Server().m_btnStartServer));
 }
 
+// A player name that would reshape the engine's line is refused with a message of its own.
+TEST(ServerPage, APlayerNameWithABlankStartsNothingAndSaysWhy)
+{
+    LauncherWindow window(kAllTypes);
+    EngineCapture starts;
+    CapturedMessageBoxes boxes;
+    TypeText(window.Main().m_editPlayerName, "Bob Smith");
+    SelectListEntry(window.Server().m_listMaps, 0);
+    Click(window.Server().m_btnStartServer);
+    EXPECT_TRUE(starts.Lines().empty());
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text,
+              "The player name contains characters that cannot be passed to the game safely. Nothing was started.");
+    EXPECT_EQ(boxes.Seen()[0].caption, TEST_PROGRAM_NAME);
+    EXPECT_TRUE(Enabled(window.Server().m_btnStartServer));
+}
+
 }  // namespace
