@@ -13,15 +13,16 @@ BEGIN_MESSAGE_MAP(CClientDlg, CDialog)
 END_MESSAGE_MAP()
 
 // The search of the discovery layer, as the page model drives it. The buttons follow the
-// model's states as the search goes; the user-interface thread waits in EnumerateHosts for
-// the whole search and takes no input meanwhile.
+// model's states as the search goes (a button that has the focus hands it on before it is
+// disabled); the user-interface thread waits in EnumerateHosts for the whole search and
+// takes no input meanwhile.
 CClientDlg::CClientDlg(CWnd* pParent)
     : CDialog(IDD, pParent), m_model(HostSearch{[this] {
-                                                    m_btnJoin.EnableWindow(FALSE);
+                                                    EnableDlgControl(m_btnJoin, FALSE);
                                                     return InitDirectPlay();
                                                 },
                                                 [this] {
-                                                    m_btnFind.EnableWindow(FALSE);
+                                                    EnableDlgControl(m_btnFind, FALSE);
                                                     CWaitCursor wait;
                                                     return EnumerateHosts();
                                                 },
@@ -68,9 +69,10 @@ void CClientDlg::OnFindLanServers()
 
     m_model.OnFindLanServers();
 
-    m_btnJoin.EnableWindow(m_model.joinEnabled);
+    EnableDlgControl(m_btnJoin, m_model.joinEnabled);
     m_btnFind.EnableWindow(m_model.findEnabled);
     FillHostList();
+    GotoDlgCtrl(&m_btnFind);  // where the search took the focus from, ready for the next one
 }
 
 // The rows of the model, in the order the servers answered, each with its record's index.
@@ -96,7 +98,7 @@ void CClientDlg::OnClickHostList(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     const NMITEMACTIVATE* pClick = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
     m_model.OnClickHostList(pClick->iItem);
-    m_btnJoin.EnableWindow(m_model.joinEnabled);
+    EnableDlgControl(m_btnJoin, m_model.joinEnabled);
 }
 
 void CClientDlg::OnJoin()
@@ -107,7 +109,7 @@ void CClientDlg::OnJoin()
     LauncherOptions options = pMainWnd != nullptr ? pMainWnd->GetLauncherOptions() : LauncherOptions{};
 
     const LaunchOutcome outcome = m_model.OnJoin(options);
-    m_btnJoin.EnableWindow(m_model.joinEnabled);
+    EnableDlgControl(m_btnJoin, m_model.joinEnabled);  // the focus goes on to Find LAN Servers
     ReportLaunchRefusal(outcome);
 }
 

@@ -69,6 +69,18 @@ HWND GetParent(HWND hWnd);
 // in the tab control's display area (below the tabs) and keeps its own size.
 void SetParent(HWND hWnd, HWND hWndParent);
 
+// The keyboard focus and the dialog manager's moves of it (WM_NEXTDLGCTL). GetFocus is the
+// control or dialog that has it (a drop-down box, not its edit field), null when no window of
+// the program has it. The tab stops of a dialog are its controls with WS_TABSTOP and its set
+// radio buttons, shown and enabled, in the order of its template; a shown page's stops count
+// in its place among its owner's. NextDlgCtrl moves the focus from the focused control to the
+// next (previous) tab stop of hDlg, round the end; GotoDlgCtrl gives it to hCtl;
+// FirstDlgTabStop is hDlg's first tab stop, null when it has none.
+HWND GetFocus();
+void NextDlgCtrl(HWND hDlg, bool previous);
+void GotoDlgCtrl(HWND hDlg, HWND hCtl);
+HWND FirstDlgTabStop(HWND hDlg);
+
 void EnableWindow(HWND hWnd, bool bEnable);
 bool IsWindowEnabled(HWND hWnd);           // the window's own state
 void ShowWindow(HWND hWnd, int nCmdShow);  // SW_SHOW or SW_HIDE

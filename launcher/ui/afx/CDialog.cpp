@@ -64,6 +64,31 @@ BOOL CDialog::OnInitDialog()
     return TRUE;
 }
 
+void CDialog::NextDlgCtrl() const
+{
+    if (m_hWnd != nullptr)
+        AfxBackend::NextDlgCtrl(m_hWnd, false);
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    if (m_hWnd != nullptr)
+        AfxBackend::NextDlgCtrl(m_hWnd, true);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
+{
+    if (m_hWnd != nullptr && pWndCtrl != nullptr && pWndCtrl->m_hWnd != nullptr)
+        AfxBackend::GotoDlgCtrl(m_hWnd, pWndCtrl->m_hWnd);
+}
+
+void CDialog::EnableDlgControl(CWnd& control, BOOL bEnable)
+{
+    if (!bEnable && GetFocus() == &control)
+        NextDlgCtrl();
+    control.EnableWindow(bEnable);
+}
+
 void CDialog::DoDataExchange(CDataExchange*)
 {
 }

@@ -31,6 +31,15 @@ public:
 
     virtual BOOL OnInitDialog();
 
+    // The dialog manager's focus moves: to the next or previous tab stop, or to a control.
+    void NextDlgCtrl() const;
+    void PrevDlgCtrl() const;
+    void GotoDlgCtrl(CWnd* pWndCtrl);
+    // Enables or disables one of the dialog's controls. A control about to be disabled while
+    // it has the focus hands it on to the next tab stop first: a disabled window cannot keep
+    // the focus, which would otherwise be nowhere, and the keyboard would reach nothing.
+    void EnableDlgControl(CWnd& control, BOOL bEnable);
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();

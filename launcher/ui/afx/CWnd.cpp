@@ -104,6 +104,12 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return wasDisabled;
 }
 
+CWnd* CWnd::GetFocus()
+{
+    HWND hWnd = AfxBackend::GetFocus();
+    return hWnd != nullptr ? FromHandlePermanent(hWnd) : nullptr;
+}
+
 BOOL CWnd::IsWindowEnabled() const
 {
     return m_hWnd != nullptr && AfxBackend::IsWindowEnabled(m_hWnd);

@@ -32,6 +32,9 @@ public:
     CWnd* GetOwner() const;
 
     BOOL EnableWindow(BOOL bEnable = TRUE);  // returns whether it was disabled before
+    // The object of the window with the keyboard focus; null when none has it or the window
+    // has no object.
+    static CWnd* GetFocus();
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int nCmdShow);  // returns whether it was visible before
     BOOL IsWindowVisible() const;

@@ -128,10 +128,11 @@ TEST_F(ClientPage, TheSearchingStateIsPaintedBeforeTheSearchBlocks)
     reader.join();
     ASSERT_EQ(Count(window.Folder().Read("host0.out"), "answered"), 2);
 
-    // The same two states set outside a search, for comparison.
+    // The same two states set outside a search, as the page sets them, for comparison (the
+    // focus leaves Find first, and with it the look of the default button).
     while (client().m_listHosts.GetItemCount() > 0)
         client().m_listHosts.DeleteItem(0);
-    client().m_btnFind.EnableWindow(FALSE);
+    client().EnableDlgControl(client().m_btnFind, FALSE);
     WaitUntil([] { return false; }, 300);
     const std::vector<std::uint32_t> listEmpty = ReadScreen(list), findDisabled = ReadScreen(find);
     client().m_btnFind.EnableWindow(TRUE);
@@ -224,6 +225,30 @@ TEST_F(ClientPage, JoinStartsTheEngineWithTheClientLine)
         standIns.RecordedLines().back(),
         "qx_3da.exe -i  -ltx user_net.ltx -external -start Server(arena2/deathmatch) client(localhost/name=Player1)");
     EXPECT_FALSE(Enabled(client().m_btnJoin));
+}
+
+// The buttons are disabled while they have the focus, and the focus never goes with them:
+// after a search it is back on Find LAN Servers, after a join on the next control, Find
+// LAN Servers again (Join stays disabled until the next click on a row); Tab goes on from
+// there.
+TEST_F(ClientPage, TheFocusStaysOnAWorkingControlAfterFindAndJoin)
+{
+    standIns.Host(kDeathmatchServer);
+    RealClickCentre(client().m_btnFind);
+    ASSERT_TRUE(WaitUntil([&] { return client().m_listHosts.GetItemCount() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return HasFocus(client().m_btnFind); })) << FocusedControlId();
+    PressTab();
+    EXPECT_TRUE(WaitUntil([&] { return HasFocus(client().m_listHosts); })) << FocusedControlId();
+
+    EngineCapture starts;
+    RealClickListRow(client().m_listHosts, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(client().m_btnJoin); }));
+    RealClickCentre(client().m_btnJoin);
+    ASSERT_TRUE(WaitUntil([&] { return starts.Lines().size() == 1; }));
+    EXPECT_FALSE(Enabled(client().m_btnJoin));
+    EXPECT_TRUE(WaitUntil([&] { return HasFocus(client().m_btnFind); })) << FocusedControlId();
+    PressTab();
+    EXPECT_TRUE(WaitUntil([&] { return HasFocus(client().m_listHosts); })) << FocusedControlId();
 }
 
 TEST_F(ClientPage, JoinWithoutASelectedRowStartsNothing)

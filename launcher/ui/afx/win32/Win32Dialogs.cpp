@@ -205,6 +205,33 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
     PlacePages(hWndParent);
 }
 
+// The focus may be on a part of a control (a drop-down box's edit field), a window the
+// backend never subclassed: the control is the nearest subclassed window above it.
+HWND AfxBackend::GetFocus()
+{
+    HWND focus = ::GetFocus();
+    for (HWND hWnd = focus; hWnd != nullptr; hWnd = ::GetAncestor(hWnd, GA_PARENT))
+        if (OriginalProc(hWnd) != nullptr)
+            return hWnd;
+    return focus;
+}
+
+void AfxBackend::NextDlgCtrl(HWND hDlg, bool previous)
+{
+    SendMessageA(hDlg, WM_NEXTDLGCTL, previous ? TRUE : FALSE, FALSE);
+}
+
+void AfxBackend::GotoDlgCtrl(HWND hDlg, HWND hCtl)
+{
+    SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hCtl), TRUE);
+}
+
+HWND AfxBackend::FirstDlgTabStop(HWND hDlg)
+{
+    HWND first = ::GetNextDlgTabItem(hDlg, nullptr, FALSE);
+    return first != nullptr && first != hDlg && ::IsWindowEnabled(first) && ::IsWindowVisible(first) ? first : nullptr;
+}
+
 void AfxBackend::EnableWindow(HWND hWnd, bool bEnable)
 {
     ::EnableWindow(hWnd, bEnable ? TRUE : FALSE);

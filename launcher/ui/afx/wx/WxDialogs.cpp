@@ -2,7 +2,9 @@
 // of wxWidgets events into the layer's Win32-form messages.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -485,22 +487,44 @@ static void ShowFocus(wxWindow* topLevel)
         setFocusVisible(topLevel->GetHandle(), 1);
 }
 
-// The dialog manager's first focus: the first control, in the templates' order, that is a
-// tab stop, shown and enabled; a shown page's controls count in its place among its owner's
-// (a tab control itself is no tab stop).
-static wxWindow* FirstTabStop(wxWindow* dialog)
+// The dialog manager's tab stops, in the templates' order: the controls that are tab stops
+// (and the set button of a radio group, which the dialog manager makes one), shown and
+// enabled; a shown page's stops count in its place among its owner's (a tab control itself
+// is no tab stop).
+static void AddTabStops(wxWindow* dialog, std::vector<wxWindow*>& stops)
 {
     for (wxWindow* child : dialog->GetChildren()) {
         WindowInfo* info = Info(child);
         if (info == nullptr || !child->IsShown() || !child->IsEnabled())
             continue;
-        if (info->kind == Kind::Page) {
-            if (wxWindow* inner = FirstTabStop(child))
-                return inner;
-        } else if ((info->style & WS_TABSTOP) != 0) {
-            return child;
-        }
+        if (info->kind == Kind::Page)
+            AddTabStops(child, stops);
+        else if ((info->style & WS_TABSTOP) != 0 ||
+                 (info->kind == Kind::RadioButton && info->group != nullptr && info->group->checked == child))
+            stops.push_back(child);
     }
+}
+
+static std::vector<wxWindow*> TabStops(wxWindow* dialog)
+{
+    std::vector<wxWindow*> stops;
+    AddTabStops(dialog, stops);
+    return stops;
+}
+
+// The dialog manager's first focus.
+static wxWindow* FirstTabStop(wxWindow* dialog)
+{
+    const std::vector<wxWindow*> stops = TabStops(dialog);
+    return stops.empty() ? nullptr : stops.front();
+}
+
+// The backend's window that has the focus, or holds the part of it that has it.
+static wxWindow* FocusedWindow()
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window != nullptr; window = window->GetParent())
+        if (Info(window) != nullptr)
+            return window;
     return nullptr;
 }
 
@@ -622,6 +646,35 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
     }
     ForgetPage(window);
     window->Reparent(parent);
+}
+
+HWND AfxBackend::GetFocus()
+{
+    return Handle(FocusedWindow());
+}
+
+void AfxBackend::NextDlgCtrl(HWND hDlg, bool previous)
+{
+    const std::vector<wxWindow*> stops = TabStops(Window(hDlg));
+    if (stops.empty())
+        return;
+    const auto at = std::find(stops.begin(), stops.end(), FocusedWindow());
+    std::size_t next = previous ? stops.size() - 1 : 0;  // from outside the dialog: its first (last) stop
+    if (at != stops.end()) {
+        const std::size_t i = static_cast<std::size_t>(at - stops.begin());
+        next = previous ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    }
+    stops[next]->SetFocus();
+}
+
+void AfxBackend::GotoDlgCtrl(HWND, HWND hCtl)
+{
+    Window(hCtl)->SetFocus();
+}
+
+HWND AfxBackend::FirstDlgTabStop(HWND hDlg)
+{
+    return Handle(FirstTabStop(Window(hDlg)));
 }
 
 void AfxBackend::EnableWindow(HWND hWnd, bool bEnable)
