@@ -59,8 +59,7 @@ struct Search {
     std::vector<SentQuery> sent;
     std::set<std::array<uint8_t, 16>> instances;  // sessions accepted: queued or delivered
     std::map<uint32_t, size_t> sessionsOf;        // sessions accepted, by sender address
-    std::deque<PendingAnswer> pending;
-    size_t pendingBytes = 0;
+    std::deque<PendingAnswer> pending;            // at most one answer per accepted session
 };
 
 void guidToBytes(const GUID& g, uint8_t out[16])
@@ -127,14 +126,12 @@ void accept(Search& s, const uint8_t* datagram, size_t size, const Ipv4Endpoint&
         return;                                     // a repeat: the first answer is on its way
     auto sender = s.sessionsOf.find(from.address);  // only accepted senders get an entry
     const size_t fromSender = sender != s.sessionsOf.end() ? sender->second : 0;
-    if (s.instances.size() >= ENUM_MAX_INSTANCES || fromSender >= ENUM_MAX_SESSIONS_PER_SENDER ||
-        s.pending.size() >= ENUM_MAX_PENDING_ANSWERS || s.pendingBytes + size > ENUM_MAX_PENDING_BYTES)
+    if (s.instances.size() >= ENUM_MAX_INSTANCES || fromSender >= ENUM_MAX_SESSIONS_PER_SENDER)
         return;
     s.instances.insert(instance);
     ++s.sessionsOf[from.address];
     auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(now - query->sentAt);
     s.pending.push_back({std::vector<uint8_t>(datagram, datagram + size), from, DWORD(rtt.count())});
-    s.pendingBytes += size;
     s.ready.notify_one();
 }
 
@@ -223,7 +220,6 @@ void dispatchAnswers(Search& s)
                 break;
             answer = std::move(s.pending.front());
             s.pending.pop_front();
-            s.pendingBytes -= answer.datagram.size();
         }
         deliver(s, answer);
     }
@@ -367,6 +363,7 @@ HRESULT DirectPlay8Client::EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc, IDi
         endSearch();
         return DPNERR_INVALIDDEVICEADDRESS;  // e.g. its port is taken
     }
+    s.socket.AskReceiveBuffer(ENUM_RECEIVE_BUFFER);
     if (targets.empty())
         targets = BroadcastAddresses();
     DirectPlay8Address* device = new DirectPlay8Address;

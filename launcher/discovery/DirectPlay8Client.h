@@ -24,14 +24,20 @@
 #include "DirectPlay8.h"
 
 // Limits of one search, so that a flood of answers cannot exhaust memory or time.
-constexpr size_t ENUM_MAX_DATAGRAM = 65536;        // larger datagrams are not UDP/IPv4 ones
-constexpr size_t ENUM_MAX_PENDING_ANSWERS = 1024;  // received, waiting for a handler
-constexpr size_t ENUM_MAX_PENDING_BYTES = 1 << 20;
+constexpr size_t ENUM_MAX_DATAGRAM = 65536;  // larger datagrams are not UDP/IPv4 ones
 constexpr size_t ENUM_MAX_INSTANCES = 1024;  // distinct sessions; answers of more are dropped
 // Distinct sessions one sender address may have accepted in a search. A machine may host a
 // few servers, not hundreds: a sender that makes up sessions (with any source port) takes at
 // most this many of the slots above and never pushes out the servers of other machines.
 constexpr size_t ENUM_MAX_SESSIONS_PER_SENDER = 16;
+// Only the first answer of each accepted session waits for the handler, so the queue holds
+// at most ENUM_MAX_INSTANCES answers of at most ENUM_MAX_DATAGRAM bytes (64 MB at the very
+// worst, from 64 or more sender addresses); it needs no cap of its own, and a burst of big
+// answers never pushes out a small one. The socket asks for a receive buffer of the same
+// size, so that such a burst waits in the kernel rather than being dropped there, good answers
+// with it: the system's default is far smaller (on Linux a few MB; granted past it only to
+// root), and 64 KB answers from a few dozen hosts at once would fill it.
+constexpr int ENUM_RECEIVE_BUFFER = int(ENUM_MAX_INSTANCES * ENUM_MAX_DATAGRAM);
 constexpr size_t ENUM_MAX_USER_DATA = 1024;  // the caller's payload in the query
 
 // What 0 stands for in EnumHosts' count, retry interval and time-out.

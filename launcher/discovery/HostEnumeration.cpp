@@ -66,8 +66,8 @@ bool EnumerateHosts()
         desc.dwSize = sizeof(desc);
         desc.guidApplication = GAME_APP_GUID;
         GUID userData = GAME_APP_GUID;  // its 16 bytes in memory order are the user data
-        g_pClient->EnumHosts(&desc, pHostAddress, g_pDeviceAddress, &userData, sizeof(userData), 1, 0, ENUM_TIMEOUT_MS,
-                             nullptr, nullptr, DPNENUMHOSTS_SYNC);
+        g_pClient->EnumHosts(&desc, pHostAddress, g_pDeviceAddress, &userData, sizeof(userData), ENUM_QUERY_COUNT,
+                             ENUM_RETRY_MS, ENUM_LAST_QUERY_WAIT_MS, nullptr, nullptr, DPNENUMHOSTS_SYNC);
         AwaitHostNames(HOST_NAME_WAIT_MS);
     }
     if (pHostAddress != nullptr)

@@ -198,6 +198,20 @@ uint16_t UdpSocket::LocalPort() const
     return ntohs(at.sin_port);
 }
 
+int UdpSocket::AskReceiveBuffer(int bytes)
+{
+    const SocketHandle s = SocketHandle(m_handle);
+#ifdef SO_RCVBUFFORCE
+    if (setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+#endif
+        setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+    int granted = 0;
+    socklen_t size = sizeof granted;
+    if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &size) != 0)
+        return 0;
+    return granted;
+}
+
 bool UdpSocket::SendTo(const Ipv4Endpoint& to, const uint8_t* data, size_t size)
 {
     sockaddr_in at{};

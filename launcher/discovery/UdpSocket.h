@@ -45,6 +45,11 @@ public:
     bool IsOpen() const;
     uint16_t LocalPort() const;
 
+    // Asks for a kernel receive buffer of the given size, past the system's limit where the
+    // process may (Linux: as root), and returns the size granted (as the system counts it:
+    // Linux doubles the request for its bookkeeping).
+    int AskReceiveBuffer(int bytes);
+
     bool SendTo(const Ipv4Endpoint& to, const uint8_t* data, size_t size);
 
     // Waits at most timeoutMs for one datagram (0: takes only one already waiting). Returns its

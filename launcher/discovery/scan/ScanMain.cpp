@@ -36,10 +36,10 @@ int main(int argc, char** argv)
     if (argc > 1) {
         std::printf("usage: %s\n"
                     "Searches the local network for game servers once, as the launcher's Client\n"
-                    "page does (a DirectPlay 8 enumeration to UDP %u, 1.5 s, and at most %u ms more\n"
-                    "for the servers' names), and prints every answer: Name, Level, Game Type,\n"
-                    "Players and the sender's address.\n",
-                    argv[0], unsigned(HOST_PORT), unsigned(HOST_NAME_WAIT_MS));
+                    "page does (a DirectPlay 8 enumeration to UDP %u: %u queries within 1.5 s, and\n"
+                    "at most %u ms more for the servers' names), and prints every answer: Name,\n"
+                    "Level, Game Type, Players and the sender's address.\n",
+                    argv[0], unsigned(HOST_PORT), unsigned(ENUM_QUERY_COUNT), unsigned(HOST_NAME_WAIT_MS));
         return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
     }
     // The launcher starts the socket layer at start-up; the reverse lookups need it. The

@@ -15,4 +15,17 @@ inline const LanCondition LAN_CONDITIONS[] = {
     {"broken answers at 20,000/s", 20, NameServer::ANSWERS, 0, Flood::GARBAGE, 20000},
     {"session name \"Z\u00FCrich-\u00D8_\u6771\u4EAC\"", 1, NameServer::NO_SUCH_NAME, 0, Flood::NONE, 0,
      "Z\u00FCrich-\u00D8_\u6771\u4EAC"},
+    {.what = "10 % loss on the client's link, both ways", .lossPercent = 10, .atOnce = true},
+    {.what = "200 servers and 40 hosts with one 64 KB answer each, all at once",
+     .servers = 200,
+     .flood = Flood::BIG_BURST,
+     .atOnce = true,
+     .floodSenders = 40},
+    {.what = "200 servers answering with 64 KB each, all at once", .servers = 200, .atOnce = true, .replySize = 65000},
+};
+
+// Loss on the client's link, measured over many searches each (lan-conditions --loss).
+inline const LanCondition LAN_LOSS_CONDITIONS[] = {
+    {.what = "10 % loss on the client's link, both ways", .lossPercent = 10, .atOnce = true},
+    {.what = "30 % loss on the client's link, both ways", .lossPercent = 30, .atOnce = true},
 };

@@ -74,6 +74,24 @@ std::string EnterOwnLan(const std::string& folder)
     return up ? "" : "cannot bring lo up";
 }
 
+// Drops each datagram from or to the client's port by chance: a lossy link (a poor Wi-Fi)
+// between the launcher and everything else, in both directions. A rule on the output hook
+// sees every datagram of the namespace once, the broadcast queries before they fan out.
+std::string LoseOnClientLink(const std::string& folder, int percent)
+{
+    const std::string port = std::to_string(CLIENT_PORT), p = std::to_string(percent);
+    const std::string drop = " numgen random mod 100 < " + p + " drop\n";
+    const std::string rules = folder + "/loss.nft";
+    if (!WriteFile(rules,
+                   "table inet lossy_link {\n  chain out {\n    type filter hook output priority 0;\n"
+                   "    udp sport " +
+                       port + drop + "    udp dport " + port + drop + "  }\n}\n"))
+        return "cannot write " + rules;
+    const int status = std::system(("nft -f " + rules + " 2>&1").c_str());
+    std::remove(rules.c_str());
+    return status == 0 ? "" : "nft could not set the loss rules (is nftables installed?)";
+}
+
 // ---- the name server stand-in -------------------------------------------------------------
 
 // Answers reverse lookups of 127.0.1.N with "server-N" after the condition's delay, says "no
@@ -197,9 +215,11 @@ std::u16string LevelOf(const LanCondition& c, int k)
     return std::u16string(level.begin(), level.end());
 }
 
-// The LAN's side: hears the launcher's broadcast on port 5445, then lets every good server
-// answer from its own address, spread over the window so that some answer before a flood
-// and most during it, while the flood runs from the first query to the window's end.
+// The LAN's side: hears the launcher's queries on port 5445 and lets every good server answer
+// each of them from its own address (and the big senders of BIG_BURST too, first). The first query's answers are spread
+// over the window (unless the condition wants them at once), so that some come before a flood and most during it, while
+// the flood runs from the first query to the window's end; a later query, as a resend, is answered by every server at
+// once.
 class Lan {
 public:
     explicit Lan(const LanCondition& c) : m_c(c)
@@ -209,7 +229,7 @@ public:
             m_servers.push_back(std::make_unique<UdpSocket>());
             m_ok = m_servers.back()->OpenAt({SERVERS_NET + 1 + uint32_t(k), uint16_t(HOST_PORT)}, false, true);
         }
-        const int senders = c.flood == Flood::DISTINCT_SESSIONS ? 16 : 1;
+        const int senders = c.flood == Flood::DISTINCT_SESSIONS ? 16 : c.floodSenders;
         for (int i = 0; i < senders && c.flood != Flood::NONE && m_ok; ++i) {
             m_flooders.push_back(std::make_unique<UdpSocket>());
             m_ok = m_flooders.back()->OpenAt({FLOOD_NET + 1 + uint32_t(i), 0}, false, false);
@@ -225,6 +245,22 @@ public:
     long floodSent() const { return m_sent; }
 
 private:
+    void Answer(int k, const EnumQueryPacket& query, const Ipv4Endpoint& client)
+    {
+        const std::vector<uint8_t> d = AnswerOf(query.payload, uint32_t(k + 1), LevelOf(m_c, k), size_t(m_c.replySize));
+        m_servers[size_t(k)]->SendTo(client, d.data(), d.size());
+    }
+
+    // One 64 KB answer of a session of its own from every flooding address.
+    long SendBigBurst(uint16_t payload, const Ipv4Endpoint& client)
+    {
+        for (size_t i = 0; i < m_flooders.size(); ++i) {
+            const std::vector<uint8_t> d = AnswerOf(payload, 0xF1000000u + uint32_t(i), u"big", 65000);
+            m_flooders[i]->SendTo(client, d.data(), d.size());
+        }
+        return long(m_flooders.size());
+    }
+
     void Run()
     {
         std::vector<uint8_t> buffer(65536);
@@ -238,44 +274,60 @@ private:
                 break;
         }
         const Clock::time_point start = Clock::now();
-        const std::vector<uint8_t> repeat = AnswerOf(query.payload, 0xF0000000u, u"flood", 0);
-        std::vector<std::vector<uint8_t>> garbage = MalformedAnswers(StandInSession{}, query.payload);
+        const uint16_t firstPayload = query.payload;
+        const std::vector<uint8_t> repeat = AnswerOf(firstPayload, 0xF0000000u, u"flood", 0);
+        std::vector<std::vector<uint8_t>> garbage = MalformedAnswers(StandInSession{}, firstPayload);
         int next = 0;
         long sent = 0;
+        if (m_c.flood == Flood::BIG_BURST)
+            sent = SendBigBurst(firstPayload, client);
+        if (m_c.atOnce)
+            for (; next < m_c.servers; ++next)
+                Answer(next, query, client);
+        m_sent = sent;
         uint32_t floodInstance = 0xF0000001u;
         const int spreadMs = WINDOW_MS - 300;  // the last server answers well inside the window
         while (!m_stop) {
             const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (elapsedMs > WINDOW_MS + 200)
                 break;
-            while (next < m_c.servers && elapsedMs >= double(next) * spreadMs / m_c.servers) {
-                const std::vector<uint8_t> d = AnswerOf(query.payload, uint32_t(next + 1), LevelOf(m_c, next), 0);
-                m_servers[size_t(next)]->SendTo(client, d.data(), d.size());
-                ++next;
+            EnumQueryPacket resent;
+            Ipv4Endpoint from;
+            for (long n; (n = m_front.Receive(buffer.data(), buffer.size(), from, 0)) >= 0;) {
+                if (!ParseEnumQuery(buffer.data(), size_t(n), resent))
+                    continue;
+                if (m_c.flood == Flood::BIG_BURST)
+                    sent += SendBigBurst(resent.payload, from);
+                for (int k = 0; k < m_c.servers; ++k)
+                    Answer(k, resent, from);
             }
+            while (next < m_c.servers && elapsedMs >= double(next) * spreadMs / m_c.servers)
+                Answer(next++, query, client);
+            const bool steady = m_c.flood != Flood::NONE && m_c.flood != Flood::BIG_BURST;
             const long due = elapsedMs < WINDOW_MS ? long(elapsedMs * m_c.floodPerSecond / 1000) : sent;
-            for (; sent < due && m_c.flood != Flood::NONE; ++sent) {
-                UdpSocket& from = *m_flooders[size_t(sent) % m_flooders.size()];
+            for (; steady && sent < due; ++sent) {
+                UdpSocket& flooder = *m_flooders[size_t(sent) % m_flooders.size()];
                 switch (m_c.flood) {
                 case Flood::BIG_ANSWERS: {
-                    const std::vector<uint8_t> d = AnswerOf(query.payload, floodInstance++, u"big", 65000);
-                    from.SendTo(client, d.data(), d.size());
+                    const std::vector<uint8_t> d = AnswerOf(firstPayload, floodInstance++, u"big", 65000);
+                    flooder.SendTo(client, d.data(), d.size());
                     break;
                 }
                 case Flood::REPEATS:
-                    from.SendTo(client, repeat.data(), repeat.size());
+                    flooder.SendTo(client, repeat.data(), repeat.size());
                     break;
                 case Flood::DISTINCT_SESSIONS: {
-                    const std::vector<uint8_t> d = AnswerOf(query.payload, floodInstance++, u"made-up", 0);
-                    from.SendTo(client, d.data(), d.size());
+                    const std::vector<uint8_t> d = AnswerOf(firstPayload, floodInstance++, u"made-up", 0);
+                    flooder.SendTo(client, d.data(), d.size());
                     break;
                 }
                 case Flood::GARBAGE: {
                     const std::vector<uint8_t>& d = garbage[size_t(sent) % garbage.size()];
-                    from.SendTo(client, d.data(), d.size());
+                    flooder.SendTo(client, d.data(), d.size());
                     break;
                 }
                 case Flood::NONE:
+                case Flood::BIG_BURST:
                     break;
                 }
             }
@@ -421,6 +473,8 @@ LanOutcome RunLanCondition(const LanCondition& condition, const SearchCommand& c
         close(pipeFds[0]);
         LanOutcome o;
         o.error = EnterOwnLan(folder);
+        if (o.error.empty() && condition.lossPercent > 0)
+            o.error = LoseOnClientLink(folder, condition.lossPercent);
         if (o.error.empty()) {
             NameServerStandIn names(condition.names, condition.nameDelayMs);
             Lan lan(condition);

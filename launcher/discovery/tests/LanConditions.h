@@ -1,24 +1,32 @@
 // A LAN as users meet it, made up inside a network and mount namespace of its own: game
 // servers on addresses of their own (127.0.1.N), a name server stand-in on 127.0.0.53 that
 // the resolver is pointed at (answering after a delay, saying "no such name", or silent),
-// and floods of answers. One search is made in it, as the launcher makes it, and what it
-// listed is counted. Used by the namespace tests and by the lan-conditions measuring program.
-// Linux only; needs root (unshare).
+// floods of answers, and loss on the client's link (nftables rules in that namespace). One search is made in it, as the
+// launcher makes it, and what it listed is counted. Used by the namespace tests and by the lan-conditions measuring
+// program. Linux only; needs root (unshare).
 #pragma once
 
 #include <string>
 
 enum class NameServer { ANSWERS, NO_SUCH_NAME, SILENT };
-enum class Flood { NONE, BIG_ANSWERS, REPEATS, DISTINCT_SESSIONS, GARBAGE };
+// BIG_BURST: floodSenders addresses of their own send one 64 KB answer each to every query,
+// all at once; the other floods are sent from the first query to the end of the window.
+enum class Flood { NONE, BIG_ANSWERS, REPEATS, DISTINCT_SESSIONS, GARBAGE, BIG_BURST };
 
 struct LanCondition {
     const char* what;
-    int servers = 20;  // good servers, 127.0.1.1 and up, answering across the window
+    // Good servers, 127.0.1.1 and up. Each answers every query it hears at once, but the
+    // first, which they answer spread across the window (or at once too: atOnce).
+    int servers = 20;
     NameServer names = NameServer::ANSWERS;
     int nameDelayMs = 0;        // how long the name server takes for an answer
     Flood flood = Flood::NONE;  // sent from the first query to the end of the window
     int floodPerSecond = 0;
     const char* level = nullptr;  // UTF-8 session name of the first server (others: map-N)
+    int lossPercent = 0;          // datagrams to and from the client's port dropped, each by chance
+    bool atOnce = false;          // the servers answer the first query at once too, in one burst
+    int replySize = 0;            // bytes of reply data in every good server's answer
+    int floodSenders = 1;         // addresses the flood comes from (DISTINCT_SESSIONS: 16)
 };
 
 struct LanOutcome {

@@ -106,7 +106,7 @@ int Count(const std::string& text, const std::string& word)
 
 // While the search blocks the thread, the screen shows the searching state: the list emptied
 // and "Find LAN Servers" disabled, painted as they are when set outside a search. Read from
-// another thread once the server has answered the second search.
+// another thread once the server has answered the second search's first query.
 TEST_F(ClientPage, TheSearchingStateIsPaintedBeforeTheSearchBlocks)
 {
     standIns.Host(kDeathmatchServer);
@@ -117,16 +117,17 @@ TEST_F(ClientPage, TheSearchingStateIsPaintedBeforeTheSearchBlocks)
     WaitUntil([] { return false; }, 300);  // painted
     const std::vector<std::uint32_t> listWithRow = ReadScreen(list), findEnabled = ReadScreen(find);
 
+    const int answeredBefore = Count(window.Folder().Read("host0.out"), "answered");  // the queries of one search
     std::vector<std::uint32_t> listDuring, findDuring;
     std::thread reader([&] {
-        for (int i = 0; i < 3000 && Count(window.Folder().Read("host0.out"), "answered") < 2; ++i)
+        for (int i = 0; i < 3000 && Count(window.Folder().Read("host0.out"), "answered") <= answeredBefore; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         listDuring = ReadScreen(list);
         findDuring = ReadScreen(find);
     });
     Click(client().m_btnFind);
     reader.join();
-    ASSERT_EQ(Count(window.Folder().Read("host0.out"), "answered"), 2);
+    ASSERT_GT(Count(window.Folder().Read("host0.out"), "answered"), answeredBefore);
 
     // The same two states set outside a search, as the page sets them, for comparison (the
     // focus leaves Find first, and with it the look of the default button).

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "GuiSuite.h"
+#include "HostEnumeration.h"
 #include "HostList.h"
 #include "afx/wx/WxWindows.h"
 
@@ -76,7 +77,7 @@ TEST(WxBackend, InputGivenDuringTheSearchIsDropped)
     Pump();
     WaitUntil([] { return false; }, 300);  // a second search would run in here
 
-    EXPECT_EQ(Count(window.Folder().Read("host0.out"), "answered"), 1);
+    EXPECT_EQ(Count(window.Folder().Read("host0.out"), "answered"), int(ENUM_QUERY_COUNT));  // one search
     EXPECT_EQ(client.m_listHosts.GetItemCount(), 1);
     EXPECT_TRUE(Enabled(client.m_btnFind));
     ClearHosts();
