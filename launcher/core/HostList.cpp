@@ -130,6 +130,14 @@ struct NameLookup {
 // g_HostListLock. Lookup threads hold a reference, so a batch outlives a search whose
 // lookups were abandoned.
 struct LookupBatch {
+    // The threads of an abandoned batch run on alone (a silent name server can hold one for
+    // the resolver's whole time-out); the last of them may be the one that destroys it.
+    ~LookupBatch()
+    {
+        for (std::thread& worker : workers)
+            worker.detach();
+    }
+
     std::mutex lock;
     std::condition_variable changed;
     std::deque<NameLookup> lookups;  // a deque: pointers into it stay valid as it grows
@@ -138,6 +146,9 @@ struct LookupBatch {
     size_t next = 0;                                            // the first lookup no thread has taken yet
     size_t finished = 0;                                        // lookups done
     int threads = 0;
+    // Joined once every lookup is done, so that no thread of a search outlives it where it
+    // need not; detached otherwise.
+    std::vector<std::thread> workers;
     bool closed = false;  // abandoned or awaited: nothing more is taken or read
 };
 
@@ -200,13 +211,20 @@ void StartLookup(const std::shared_ptr<LookupBatch>& batch, size_t index, const 
     }
     if (!start)
         return;
+    std::thread worker;
     try {
-        std::thread(RunLookups, batch).detach();
+        worker = std::thread(RunLookups, batch);
     } catch (const std::system_error&) {  // no thread to be had: the lookup waits for another
         std::lock_guard<std::mutex> guard(batch->lock);
         --batch->threads;
         --g_lookupThreads;
+        return;
     }
+    std::lock_guard<std::mutex> guard(batch->lock);
+    if (batch->closed)
+        worker.detach();  // awaited meanwhile: the thread finds nothing to take and ends
+    else
+        batch->workers.push_back(std::move(worker));
 }
 
 void Abandon(const std::shared_ptr<LookupBatch>& batch)
@@ -324,14 +342,28 @@ void AwaitHostNames(unsigned timeoutMs)
     if (batch == nullptr)
         return;
     std::vector<std::pair<size_t, std::string>> names;
+    std::vector<std::thread> workers;
+    bool allDone = false;
     {
         std::unique_lock<std::mutex> guard(batch->lock);
         batch->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                 [&] { return batch->finished == batch->lookups.size(); });
         batch->closed = true;
+        allDone = batch->finished == batch->lookups.size();
+        workers.swap(batch->workers);
         for (const auto& [index, job] : batch->records)
             if (job->done && job->found)
                 names.emplace_back(index, job->name);
+    }
+    // With every lookup done, each thread is on its way out: joined, it has let go of the
+    // batch when the search ends (a thread still ending while a leak check of the process runs
+    // would hold the batch where no check sees it). A thread still waiting for its name server
+    // cannot be joined without waiting for the resolver: it is left to end alone.
+    for (std::thread& worker : workers) {
+        if (allDone)
+            worker.join();
+        else
+            worker.detach();
     }
     std::lock_guard<HostListLock> guard(g_HostListLock);
     if (g_lookups != batch)

@@ -64,7 +64,8 @@ void AddHostResponse(const HostResponse& response, ReverseLookupFn lookup);
 
 // Waits at most timeoutMs for the reverse lookups started since the last ClearHosts, then
 // writes the names found into their records (under the lock) and abandons the rest: their
-// records keep the dotted address, and a lookup that answers later changes nothing. Called
+// records keep the dotted address, and a lookup that answers later changes nothing. When
+// every lookup answered in time, their threads have ended by the time it returns. Called
 // once a search's answers are all in, before the list is read.
 void AwaitHostNames(unsigned timeoutMs);
 

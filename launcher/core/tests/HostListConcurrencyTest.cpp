@@ -211,3 +211,53 @@ TEST(HostListConcurrency, ALookupPastTheDeadlineLeavesTheDottedAddress)
     other->Release();
     ClearHosts();
 }
+
+namespace {
+
+std::atomic<int> g_lookupThreadsStarted{0}, g_lookupThreadsEnded{0};
+
+// Counts the threads it runs on, and their ends, which it makes slow: a thread descheduled
+// on its way out.
+struct ThreadEndWatch {
+    ThreadEndWatch() { ++g_lookupThreadsStarted; }
+    ~ThreadEndWatch()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++g_lookupThreadsEnded;
+    }
+};
+
+bool WatchedLookup(const uint8_t a[4], char* name, size_t size)
+{
+    thread_local ThreadEndWatch watch;
+    (void)watch;
+    std::snprintf(name, size, "w%d", a[3]);
+    return true;
+}
+
+}  // namespace
+
+// Lookups that all answer in time leave no thread running once the names are in: a thread
+// still ending then holds the search's lookups where a leak check of the process cannot see
+// them (the answer fuzzer's leak reports).
+TEST(HostListConcurrency, NoLookupThreadOutlivesASearchWhoseLookupsAllAnswered)
+{
+    for (int search = 0; search < 5; ++search) {
+        ClearHosts();
+        SetLocalDomainSuffix("");
+        g_lookupThreadsStarted = 0;
+        g_lookupThreadsEnded = 0;
+        std::vector<FakeAddress*> machines;
+        for (int m = 1; m <= 3; ++m)
+            machines.push_back(new FakeAddress(Dotted("hostname=10.3.", 0, ".", m)));
+        for (uint32_t i = 0; i < 3; ++i)
+            AddHostResponse(From(machines[i], i), WatchedLookup);
+        AwaitHostNames(10000);
+        EXPECT_GE(g_lookupThreadsStarted, 1);
+        EXPECT_EQ(g_lookupThreadsEnded, g_lookupThreadsStarted.load()) << "search " << search;
+        EXPECT_STREQ(GetHostRecord(2)->szHostName, "w3");
+        for (FakeAddress* a : machines)
+            a->Release();
+        ClearHosts();
+    }
+}
