@@ -1,10 +1,54 @@
 #include "MapList.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Reads at most capacity bytes of the named file when it is a regular file; anything else by
+// that name (a folder, a FIFO, a device) reads as no file. A FIFO's plain open would wait for
+// a writer, before the window appears, for ever: the open does not wait, and only then is the
+// kind looked at, on what was opened.
+size_t ReadRegularFile(const char* name, char* data, size_t capacity)
+{
+    size_t size = 0;
+#ifdef _WIN32
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr)
+        return 0;
+    struct _stat64 info;
+    if (_fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG)
+        size = std::fread(data, 1, capacity, file);
+    std::fclose(file);
+#else
+    const int file = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    struct stat info;
+    if (fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+        while (size < capacity) {
+            const ssize_t got = read(file, data + size, capacity - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            size += static_cast<size_t>(got);
+        }
+    }
+    close(file);
+#endif
+    return size;
+}
 
 // Every byte that is at most 32 as a signed 8-bit number: the control bytes and the blank, and
 // also every byte from 128 up. So an unquoted name ends at its first non-ASCII byte.
@@ -161,11 +205,7 @@ void ParseMapList(const char* data, size_t size, MapList* maps)
 void ReadMapList(MapList* maps)
 {
     maps->Clear();
-    std::FILE* file = std::fopen("map_list.ltx", "rb");
-    if (file == nullptr)
-        return;
     char data[MAP_LIST_READ_LIMIT];
-    const size_t size = std::fread(data, 1, sizeof data, file);
-    std::fclose(file);
+    const size_t size = ReadRegularFile("map_list.ltx", data, sizeof data);
     ParseMapList(data, size, maps);
 }

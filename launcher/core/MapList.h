@@ -31,5 +31,6 @@ bool GetToken(const char** cursor, const char* end, char* token);
 void ParseMapList(const char* data, size_t size, MapList* maps);
 
 // Empties maps and fills it from "map_list.ltx" in the working directory; a missing or empty
-// file leaves every game type without maps.
+// file, or anything by that name that is not a regular file, leaves every game type without
+// maps.
 void ReadMapList(MapList* maps);

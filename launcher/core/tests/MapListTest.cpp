@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "MapList.h"
 #include "ScratchFolder.h"
@@ -232,4 +240,35 @@ TEST_F(MapListFile, ReadsTheFileInTheWorkingDirectoryWithoutTextTranslation)
     auto maps = std::make_unique<MapList>();
     ReadMapList(maps.get());
     EXPECT_EQ(ListsOf(*maps), (Lists{{}, {}, {"ah one", "ah_two"}}));
+}
+
+// A folder, a FIFO or a device by the file's name counts as no file, and is not waited for: a
+// FIFO opened for reading would hold the launcher before its window appears until a writer came.
+TEST_F(MapListFile, AnythingButARegularFileCountsAsNoFile)
+{
+    struct Case {
+        const char* what;
+        bool (*make)(const char* path);
+    };
+    const Case cases[] = {
+        {"a folder", [](const char* path) { return std::filesystem::create_directory(path); }},
+#ifndef _WIN32
+        {"a FIFO", [](const char* path) { return mkfifo(path, 0600) == 0; }},
+        {"a device", [](const char* path) { return symlink("/dev/zero", path) == 0; }},
+#endif
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make("map_list.ltx")) << c.what;
+        auto maps = Parse("deathmatch { mapname stale }");
+        auto reading = std::async(std::launch::async, [&] { ReadMapList(maps.get()); });
+        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+#ifndef _WIN32
+            close(open("map_list.ltx", O_WRONLY | O_NONBLOCK));  // lets a reader waiting on a FIFO go
+#endif
+            reading.wait();
+            ADD_FAILURE() << c.what << ": the reading waited";
+        }
+        EXPECT_EQ(ListsOf(*maps), Lists{}) << c.what;
+        std::filesystem::remove("map_list.ltx");
+    }
 }
