@@ -29,6 +29,8 @@ constexpr int FINAL_READ_MS = 100;
 // the very handler it is called from.
 thread_local const void* t_dispatchingFor = nullptr;
 
+std::atomic<size_t> g_lastSearchOverflow{0};
+
 struct SentQuery {
     uint16_t payload;
     Clock::time_point sentAt;
@@ -58,7 +60,8 @@ struct Search {
     bool cancelled = false;            // Close ended the search: what is queued is dropped
     std::vector<SentQuery> sent;
     std::set<std::array<uint8_t, 16>> instances;  // sessions accepted: queued or delivered
-    std::map<uint32_t, size_t> sessionsOf;        // sessions accepted, by sender address
+    std::set<std::array<uint8_t, 16>> overflow;   // sessions counted once instances was full
+    std::map<uint32_t, size_t> sessionsOf;        // sessions accepted or counted, by sender address
     std::deque<PendingAnswer> pending;            // at most one answer per accepted session
 };
 
@@ -122,12 +125,20 @@ void accept(Search& s, const uint8_t* datagram, size_t size, const Ipv4Endpoint&
         return;  // not an answer to anything we asked
     std::array<uint8_t, 16> instance;
     std::memcpy(instance.data(), r.instanceGuid, 16);
-    if (s.instances.count(instance) != 0)
+    if (s.instances.count(instance) != 0 || s.overflow.count(instance) != 0)
         return;                                     // a repeat: the first answer is on its way
-    auto sender = s.sessionsOf.find(from.address);  // only accepted senders get an entry
+    auto sender = s.sessionsOf.find(from.address);  // only accepted or counted senders get an entry
     const size_t fromSender = sender != s.sessionsOf.end() ? sender->second : 0;
-    if (s.instances.size() >= ENUM_MAX_INSTANCES || fromSender >= ENUM_MAX_SESSIONS_PER_SENDER)
+    if (fromSender >= ENUM_MAX_SESSIONS_PER_SENDER)
         return;
+    if (s.instances.size() >= ENUM_MAX_INSTANCES) {
+        // Nothing is accepted from here on, so counting takes no slot from anyone.
+        if (s.overflow.size() < ENUM_MAX_COUNTED_OVERFLOW) {
+            s.overflow.insert(instance);
+            ++s.sessionsOf[from.address];
+        }
+        return;
+    }
     s.instances.insert(instance);
     ++s.sessionsOf[from.address];
     auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(now - query->sentAt);
@@ -227,6 +238,11 @@ void dispatchAnswers(Search& s)
 }
 
 }  // namespace
+
+size_t LastSearchOverflow()
+{
+    return g_lastSearchOverflow;
+}
 
 DirectPlay8Client::~DirectPlay8Client()
 {
@@ -409,6 +425,7 @@ HRESULT DirectPlay8Client::EnumHosts(DPN_APPLICATION_DESC* pApplicationDesc, IDi
     s.ready.notify_all();
     receiver.join();
     dispatcher.join();
+    g_lastSearchOverflow = s.overflow.size();
     s.socket.Close();
     device->Release();
     endSearch();

@@ -38,6 +38,14 @@ constexpr size_t ENUM_MAX_SESSIONS_PER_SENDER = 16;
 // with it: the system's default is far smaller (on Linux a few MB; granted past it only to
 // root), and 64 KB answers from a few dozen hosts at once would fill it.
 constexpr int ENUM_RECEIVE_BUFFER = int(ENUM_MAX_INSTANCES * ENUM_MAX_DATAGRAM);
+// Sessions that answered once the search had ENUM_MAX_INSTANCES are counted, not kept (each
+// sender's within its ENUM_MAX_SESSIONS_PER_SENDER), so that a tool can say that more servers
+// answered than it shows; counted up to this many.
+constexpr size_t ENUM_MAX_COUNTED_OVERFLOW = 64 * 1024;
+
+// The sessions that answered the last search to end in this process but found its list full:
+// answered, not handed on. Never more than ENUM_MAX_COUNTED_OVERFLOW.
+size_t LastSearchOverflow();
 constexpr size_t ENUM_MAX_USER_DATA = 1024;  // the caller's payload in the query
 
 // What 0 stands for in EnumHosts' count, retry interval and time-out.

@@ -11,6 +11,9 @@
 #include "HostEnumeration.h"
 #include "HostList.h"
 #include "UdpSocket.h"
+#if !defined(DRIFTER_SDK_DPLAY8)
+#include "DirectPlay8Client.h"
+#endif
 
 // Level and host name come from the network; control characters (and the C1 range in
 // UTF-8) are shown as \xNN so that no answer can drive the terminal.
@@ -29,6 +32,23 @@ static std::string printable(const char* text)
         }
     }
     return out;
+}
+
+// The last line: how many servers answered, and how many of them are shown when a search could
+// not list them all (it lists at most ENUM_MAX_INSTANCES). Only our own DirectPlay layer counts
+// the ones it did not keep.
+static void printSummary()
+{
+    const unsigned shown = unsigned(GetHostCount());
+#if !defined(DRIFTER_SDK_DPLAY8)
+    if (const size_t unlisted = LastSearchOverflow(); unlisted > 0) {
+        std::printf("drifter-scan: %s%u server(s) answered, %u shown: a search lists at most %u\n",
+                    unlisted >= ENUM_MAX_COUNTED_OVERFLOW ? "at least " : "", shown + unsigned(unlisted), shown,
+                    unsigned(ENUM_MAX_INSTANCES));
+        return;
+    }
+#endif
+    std::printf("drifter-scan: %u server(s) answered\n", shown);
 }
 
 int main(int argc, char** argv)
@@ -69,7 +89,7 @@ int main(int argc, char** argv)
         std::printf("%s\t%s\t%s\t%d\t%s\n", printable(record->szHostName).c_str(), printable(record->szLevel).c_str(),
                     GameTypeName(record->nGameType), int(record->nPlayers), printable(url).c_str());
     }
-    std::printf("drifter-scan: %u server(s) answered\n", unsigned(GetHostCount()));
+    printSummary();
     ClearHosts();
 #if defined(DRIFTER_SDK_DPLAY8)
     CoUninitialize();

@@ -106,6 +106,39 @@ TEST(ClientFlood, OneSenderHoldsABoundedNumberOfSessions)
     EXPECT_EQ(sessions.size(), ENUM_MAX_SESSIONS_PER_SENDER);
 }
 
+#ifndef _WIN32  // Wine binds addresses that no interface carries as 0.0.0.0: one sender
+// More servers than a search takes, on 73 addresses of their own: the first ENUM_MAX_INSTANCES
+// are handed on and the rest are counted, each sender's within its bound, so that a tool can
+// say how many answered.
+TEST(ClientFlood, ServersBeyondTheListAreCountedNotKept)
+{
+    constexpr int SENDERS = 73, SESSIONS = 16, LAST_SENDERS_SESSIONS = 30;
+    std::vector<std::unique_ptr<UdpSocket>> senders;
+    for (int i = 0; i < SENDERS; ++i) {
+        senders.push_back(std::make_unique<UdpSocket>());
+        ASSERT_TRUE(senders.back()->OpenAt({LOOPBACK + 0x100 + uint32_t(i), 0}, false, false)) << i;
+    }
+    auto front = std::make_unique<LoopbackServer>([&](UdpSocket&, const Ipv4Endpoint& from, const EnumQueryPacket& q) {
+        for (int i = 0; i < SENDERS; ++i)
+            for (int k = 0; k < (i + 1 < SENDERS ? SESSIONS : LAST_SENDERS_SESSIONS); ++k) {
+                std::vector<uint8_t> d = answerFor(q.payload, uint32_t(i * 100 + k));
+                senders[size_t(i)]->SendTo(from, d.data(), d.size());
+            }
+    });
+    Recorder recorder;
+    {
+        ClientHandle handle(recorder);
+        ASSERT_EQ(EnumLoopback(handle.client, front->port(), GAME, 1, 0, 1000), DPN_OK);
+    }
+    std::set<uint32_t> sessions;
+    for (const SeenAnswer& a : recorder.answers)
+        sessions.insert(instanceOf(a));
+    EXPECT_EQ(sessions.size(), ENUM_MAX_INSTANCES);
+    EXPECT_EQ(LastSearchOverflow(), size_t(SENDERS * SESSIONS) - ENUM_MAX_INSTANCES) << "the last sender's 16 only";
+    front.reset();  // its thread sends through the senders' sockets
+}
+#endif
+
 // Close from another thread ends a long search early, waits for the handler that is
 // running, and once it has returned no handler runs any more.
 TEST(ClientTeardown, CloseWaitsForTheRunningHandlerAndEndsTheSearch)
