@@ -1,6 +1,6 @@
 #include "Render.h"
 
-#include <GL/osmesa.h>
+#include "OffscreenGl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,8 @@ constexpr uint32_t kLabelHeight = 44;
 constexpr uint8_t kBackground = 250;
 
 struct ContextDeleter {
-    void operator()(osmesa_context* c) const { OSMesaDestroyContext(c); }
+    const OffscreenGl* gl;
+    void operator()(osmesa_context* c) const { gl->OSMesaDestroyContext(c); }
 };
 
 // Vertices and normals of one level, three per triangle, so that each triangle carries its
@@ -41,12 +42,12 @@ void Unroll(const Level& level, std::vector<float>* xyz, std::vector<float>* nor
 }
 
 // Turns the model's up axis into y.
-void RotateUp(char up)
+void RotateUp(const OffscreenGl* gl, char up)
 {
     if (up == 'z')
-        glRotatef(-90, 1, 0, 0);
+        gl->glRotatef(-90, 1, 0, 0);
     if (up == 'x')
-        glRotatef(90, 0, 0, 1);
+        gl->glRotatef(90, 0, 0, 1);
 }
 
 }  // namespace
@@ -55,9 +56,13 @@ bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex
                   Image* picture, std::string* error)
 {
     const int w = (int)options.panel_width * kSupersample, h = (int)options.panel_height * kSupersample;
-    std::unique_ptr<osmesa_context, ContextDeleter> context(OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr));
+    const OffscreenGl* gl = LoadOffscreenGl(error);
+    if (!gl)
+        return false;
+    std::unique_ptr<osmesa_context, ContextDeleter> context(gl->OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr),
+                                                            ContextDeleter{gl});
     std::vector<uint8_t> frame(4 * (size_t)w * h);
-    if (!context || !OSMesaMakeCurrent(context.get(), frame.data(), GL_UNSIGNED_BYTE, w, h)) {
+    if (!context || !gl->OSMesaMakeCurrent(context.get(), frame.data(), GL_UNSIGNED_BYTE, w, h)) {
         *error = "cannot make an offscreen OpenGL context (OSMesa)";
         return false;
     }
@@ -92,56 +97,56 @@ bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex
         const Level level = ExtractLevel(pm, vertex_counts[panel]);
         Unroll(level, &xyz, &normals);
 
-        glViewport(0, 0, w, h);
-        glClearColor(kBackground / 255.0f, kBackground / 255.0f, kBackground / 255.0f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-half_height * aspect, half_height * aspect, -half_height, half_height, near_plane, far_plane);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        gl->glViewport(0, 0, w, h);
+        gl->glClearColor(kBackground / 255.0f, kBackground / 255.0f, kBackground / 255.0f, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glMatrixMode(GL_PROJECTION);
+        gl->glLoadIdentity();
+        gl->glFrustum(-half_height * aspect, half_height * aspect, -half_height, half_height, near_plane, far_plane);
+        gl->glMatrixMode(GL_MODELVIEW);
+        gl->glLoadIdentity();
         // A light from the upper left, fixed to the camera.
         const GLfloat light[4] = {-0.4f, 0.6f, 1.0f, 0.0f}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
         const GLfloat ambient[4] = {0.25f, 0.25f, 0.25f, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);  // open meshes show their inside
-        glTranslated(0, 0, -distance);
-        glRotatef(options.tilt, 1, 0, 0);
-        glRotatef(-options.turn, 0, 1, 0);
-        RotateUp(options.up);
-        glTranslated(-centre[0], -centre[1], -centre[2]);
+        gl->glLightfv(GL_LIGHT0, GL_POSITION, light);
+        gl->glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        gl->glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        gl->glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);  // open meshes show their inside
+        gl->glTranslated(0, 0, -distance);
+        gl->glRotatef(options.tilt, 1, 0, 0);
+        gl->glRotatef(-options.turn, 0, 1, 0);
+        RotateUp(gl, options.up);
+        gl->glTranslated(-centre[0], -centre[1], -centre[2]);
 
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_NORMALIZE);
-        glShadeModel(GL_FLAT);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals.data());
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glEnable(GL_NORMALIZE);
+        gl->glShadeModel(GL_FLAT);
+        gl->glEnableClientState(GL_VERTEX_ARRAY);
+        gl->glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+        gl->glEnableClientState(GL_NORMAL_ARRAY);
+        gl->glNormalPointer(GL_FLOAT, 0, normals.data());
         const GLsizei corners = (GLsizei)(xyz.size() / 3);
 
         // Faces, pushed back a little so that the edges drawn next win the depth test.
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_COLOR_MATERIAL);
-        glColor3f(0.72f, 0.78f, 0.88f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1, 1);
-        glDrawArrays(GL_TRIANGLES, 0, corners);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl->glEnable(GL_LIGHTING);
+        gl->glEnable(GL_LIGHT0);
+        gl->glEnable(GL_COLOR_MATERIAL);
+        gl->glColor3f(0.72f, 0.78f, 0.88f);
+        gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(1, 1);
+        gl->glDrawArrays(GL_TRIANGLES, 0, corners);
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
 
-        glDisable(GL_LIGHTING);
-        glColor3f(0.12f, 0.16f, 0.26f);
-        glLineWidth(1.0f * kSupersample * 0.75f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glDrawArrays(GL_TRIANGLES, 0, corners);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glFinish();
+        gl->glDisable(GL_LIGHTING);
+        gl->glColor3f(0.12f, 0.16f, 0.26f);
+        gl->glLineWidth(1.0f * kSupersample * 0.75f);
+        gl->glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        gl->glDrawArrays(GL_TRIANGLES, 0, corners);
+        gl->glDisableClientState(GL_NORMAL_ARRAY);
+        gl->glDisableClientState(GL_VERTEX_ARRAY);
+        gl->glFinish();
 
         // OSMesa's rows run from the bottom; average each 2 x 2 block into the picture.
         const uint32_t x0 = options.panel_width * (uint32_t)panel;
