@@ -90,8 +90,10 @@ bool WriteLevels(const std::filesystem::path& stem, const std::vector<Progressiv
         std::vector<LevelPart> full;
         for (size_t p = 0; p < pms.size(); ++p)
             full.push_back(LevelPart{&whole[p], &unused[p]});
+        const CutSeams seams = FindCutSeams(full);
+        *cut_edges = seams.cut_edges;
         for (const std::vector<LevelPart>& parts : level_parts)
-            open_edges->push_back(CutGapEdges(full, parts, cut_edges));
+            open_edges->push_back(CutGapEdges(seams, parts));
     }
 
     const std::string name = stem.string();

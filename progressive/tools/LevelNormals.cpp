@@ -1,9 +1,9 @@
 #include "LevelNormals.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -49,31 +49,27 @@ struct PositionCorners {
 PositionCorners GroupCorners(const Level& level)
 {
     PositionCorners g;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> buckets;  // hash -> positions with it
-    std::vector<uint32_t> first_vertex;                           // a vertex of each position
+    // The vertices sorted by position bits: equal positions stand together.
+    std::vector<uint32_t> order(level.vertex_count);
+    for (uint32_t v = 0; v < level.vertex_count; ++v)
+        order[v] = v;
+    const float* p = level.positions.data();
+    std::sort(order.begin(), order.end(), [p](uint32_t a, uint32_t b) {
+        const int c = std::memcmp(&p[3 * a], &p[3 * b], 3 * sizeof(float));
+        return c < 0 || (c == 0 && a < b);
+    });
     g.position_of_vertex.resize(level.vertex_count);
-    for (uint32_t v = 0; v < level.vertex_count; ++v) {
-        const float* p = &level.positions[3 * v];
-        uint32_t bits[3];
-        std::memcpy(bits, p, sizeof bits);
-        const uint64_t hash = ((uint64_t)bits[0] * 0x9E3779B97F4A7C15ull) ^ ((uint64_t)bits[1] << 21) ^ bits[2];
-        std::vector<uint32_t>& bucket = buckets[hash];
-        uint32_t id = UINT32_MAX;
-        for (uint32_t q : bucket)
-            if (std::memcmp(&level.positions[3 * first_vertex[q]], p, 3 * sizeof(float)) == 0)
-                id = q;
-        if (id == UINT32_MAX) {
-            id = (uint32_t)first_vertex.size();
-            first_vertex.push_back(v);
-            bucket.push_back(id);
-        }
-        g.position_of_vertex[v] = id;
+    uint32_t positions = 0;
+    for (uint32_t i = 0; i < level.vertex_count; ++i) {
+        if (i > 0 && std::memcmp(&p[3 * order[i - 1]], &p[3 * order[i]], 3 * sizeof(float)) != 0)
+            ++positions;
+        g.position_of_vertex[order[i]] = positions;
     }
-    g.offsets.assign(first_vertex.size() + 1, 0);
+    g.offsets.assign(level.vertex_count ? positions + 2 : 1, 0);
     for (uint16_t v : level.indices)
         ++g.offsets[g.position_of_vertex[v] + 1];
-    for (size_t p = 1; p < g.offsets.size(); ++p)
-        g.offsets[p] += g.offsets[p - 1];
+    for (size_t q = 1; q < g.offsets.size(); ++q)
+        g.offsets[q] += g.offsets[q - 1];
     std::vector<uint32_t> fill(g.offsets.begin(), g.offsets.end() - 1);
     g.corners.resize(level.indices.size());
     for (size_t c = 0; c < level.indices.size(); ++c)

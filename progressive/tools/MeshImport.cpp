@@ -27,29 +27,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unordered_map>
 
 namespace {
 
 constexpr uint32_t kMaxPairs = 16;  // the library's vertex record holds 16 pairs
-
-// One corner's identity for welding: position and pairs as bit patterns.
-struct CornerKey {
-    std::vector<uint32_t> bits;
-    bool operator==(const CornerKey& other) const { return bits == other.bits; }
-};
-
-struct CornerKeyHash {
-    size_t operator()(const CornerKey& key) const
-    {
-        uint64_t h = 1469598103934665603ull;  // FNV-1a over the words
-        for (uint32_t w : key.bits) {
-            h ^= w;
-            h *= 1099511628211ull;
-        }
-        return (size_t)h;
-    }
-};
 
 uint32_t Bits(float value)
 {
@@ -59,31 +40,81 @@ uint32_t Bits(float value)
     return bits;
 }
 
+// Welds corners into vertices through an open-addressing table of vertex numbers: a corner's
+// identity (position, pairs, normal, material as bit patterns) is compared against the
+// vertices already made, so that nothing is allocated per corner.
 struct Welder {
     IndexedMesh* mesh;
-    bool normals;  // the file's own normals are kept (and so part of a corner's identity)
-    std::unordered_map<CornerKey, uint32_t, CornerKeyHash> known;
-    CornerKey key;  // reused, so that a lookup allocates nothing once warm
+    bool normals;                            // the file's own normals are kept (and so part of a corner's identity)
+    std::vector<uint32_t> table;             // vertex number + 1, or 0 for a free slot
+    std::vector<uint32_t> vertex_materials;  // of each vertex made
+    std::vector<uint32_t> key, other;        // identities being compared, reused
+
+    // The identity of vertex `v` into `words`.
+    void IdentityOf(uint32_t v, std::vector<uint32_t>* words) const
+    {
+        words->clear();
+        for (uint32_t i = 0; i < 3; ++i)
+            words->push_back(Bits(mesh->positions[3 * (size_t)v + i]));
+        for (uint32_t i = 0; i < 2 * mesh->uv_count; ++i)
+            words->push_back(Bits(mesh->uvs[2 * (size_t)mesh->uv_count * v + i]));
+        for (uint32_t i = 0; normals && i < 3; ++i)
+            words->push_back(Bits(mesh->normals[3 * (size_t)v + i]));
+        words->push_back(vertex_materials[v]);
+    }
+
+    static size_t Hash(const std::vector<uint32_t>& words)
+    {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a over the words
+        for (uint32_t w : words) {
+            h ^= w;
+            h *= 1099511628211ull;
+        }
+        return (size_t)(h ^ (h >> 29));
+    }
+
+    // Doubles the table (kept at most half full) and files every vertex again.
+    void Grow()
+    {
+        table.assign(std::max<size_t>(1024, 2 * table.size()), 0);
+        for (uint32_t v = 0; v < vertex_materials.size(); ++v) {
+            IdentityOf(v, &other);
+            size_t i = Hash(other) & (table.size() - 1);
+            while (table[i])
+                i = (i + 1) & (table.size() - 1);
+            table[i] = v + 1;
+        }
+    }
 
     // Welded number of one corner, made when it is new.
     uint32_t Add(const float xyz[3], const float* pairs, const float normal[3], uint32_t material)
     {
-        key.bits.clear();
+        if (2 * (vertex_materials.size() + 1) > table.size())
+            Grow();
+        key.clear();
         for (uint32_t i = 0; i < 3; ++i)
-            key.bits.push_back(Bits(xyz[i]));
+            key.push_back(Bits(xyz[i]));
         for (uint32_t i = 0; i < 2 * mesh->uv_count; ++i)
-            key.bits.push_back(Bits(pairs[i]));
+            key.push_back(Bits(pairs[i]));
         for (uint32_t i = 0; normals && i < 3; ++i)
-            key.bits.push_back(Bits(normal[i]));
-        key.bits.push_back(material);
-        auto [it, inserted] = known.try_emplace(key, mesh->VertexCount());
-        if (inserted) {
+            key.push_back(Bits(normal[i]));
+        key.push_back(material);
+        for (size_t i = Hash(key) & (table.size() - 1);; i = (i + 1) & (table.size() - 1)) {
+            if (table[i]) {
+                IdentityOf(table[i] - 1, &other);
+                if (other == key)
+                    return table[i] - 1;
+                continue;
+            }
+            const uint32_t v = mesh->VertexCount();
             mesh->positions.insert(mesh->positions.end(), xyz, xyz + 3);
             mesh->uvs.insert(mesh->uvs.end(), pairs, pairs + 2 * mesh->uv_count);
             if (normals)
                 mesh->normals.insert(mesh->normals.end(), normal, normal + 3);
+            vertex_materials.push_back(material);
+            table[i] = v + 1;
+            return v;
         }
-        return it->second;
     }
 };
 
@@ -244,7 +275,7 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error)
     if (mesh->materials.empty())
         mesh->materials.emplace_back();
 
-    Welder welder{mesh, normals && every, {}, {}};
+    Welder welder{mesh, normals && every, {}, {}, {}, {}};
     if (!AddNode(scene, scene->mRootNode, aiMatrix4x4(), &welder, error))
         return false;
     // A triangle whose corners weld into fewer than three vertices draws nothing; CAD exports

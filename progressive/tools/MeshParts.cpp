@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <tuple>
 
 namespace {
 
@@ -67,11 +67,16 @@ IndexedMesh MakePart(const IndexedMesh& mesh, const std::vector<uint32_t>& trian
     part.planar_uvs = mesh.planar_uvs;
     part.source_meshes = mesh.source_meshes;
     part.materials = mesh.materials;
-    std::vector<uint32_t> used;
+    // The vertices the triangles use, in the mesh's order, numbered anew.
+    std::vector<uint32_t> number(mesh.VertexCount(), UINT32_MAX), used;
     for (uint32_t t : triangles)
-        used.insert(used.end(), &mesh.indices[3 * t], &mesh.indices[3 * t] + 3);
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
+        for (int c = 0; c < 3; ++c)
+            number[mesh.indices[3 * t + c]] = 0;
+    for (uint32_t v = 0; v < mesh.VertexCount(); ++v)
+        if (number[v] == 0) {
+            number[v] = (uint32_t)used.size();
+            used.push_back(v);
+        }
     const bool normals = !mesh.normals.empty();
     for (uint32_t v : used) {
         part.positions.insert(part.positions.end(), &mesh.positions[3 * v], &mesh.positions[3 * v] + 3);
@@ -82,8 +87,7 @@ IndexedMesh MakePart(const IndexedMesh& mesh, const std::vector<uint32_t>& trian
     }
     for (uint32_t t : triangles) {
         for (int c = 0; c < 3; ++c)
-            part.indices.push_back(
-                (uint32_t)(std::lower_bound(used.begin(), used.end(), mesh.indices[3 * t + c]) - used.begin()));
+            part.indices.push_back(number[mesh.indices[3 * t + c]]);
         if (!mesh.triangle_materials.empty())
             part.triangle_materials.push_back(mesh.triangle_materials[t]);
     }
@@ -122,68 +126,73 @@ std::vector<IndexedMesh> CutIntoParts(const IndexedMesh& mesh)
 
 namespace {
 
-using PositionBits = std::array<uint32_t, 3>;
-
-struct PositionHash {
-    size_t operator()(const PositionBits& p) const
-    {
-        return ((size_t)p[0] * 0x9E3779B97F4A7C15ull) ^ ((size_t)p[1] << 17) ^ p[2];
-    }
-};
-
-PositionBits BitsOf(const float* p)
+// The edges of the joined parts with both ends on a cut, as (smaller, larger position) keys,
+// sorted: an edge that two triangles share appears twice.
+std::vector<uint64_t> CutEdges(const CutSeams& seams, const std::vector<LevelPart>& parts)
 {
-    PositionBits bits;
-    std::memcpy(bits.data(), p, sizeof bits);
-    return bits;
-}
-
-// Triangles at each edge of the joined parts, by position; positions numbered in `ids`.
-std::unordered_map<uint64_t, uint32_t> EdgeUse(const std::vector<LevelPart>& parts,
-                                               std::unordered_map<PositionBits, uint32_t, PositionHash>* ids)
-{
-    std::unordered_map<uint64_t, uint32_t> edges;  // smaller id << 32 | larger id -> triangles
-    for (const LevelPart& part : parts) {
-        const Level& level = *part.level;
-        std::vector<uint32_t> id(level.vertex_count);
-        for (uint32_t v = 0; v < level.vertex_count; ++v)
-            id[v] = ids->try_emplace(BitsOf(&level.positions[3 * v]), (uint32_t)ids->size()).first->second;
-        for (size_t t = 0; t < level.indices.size(); t += 3)
+    std::vector<uint64_t> edges;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const std::vector<uint16_t>& indices = parts[p].level->indices;
+        const std::vector<uint32_t>& position = seams.position[p];
+        for (size_t t = 0; t < indices.size(); t += 3)
             for (int c = 0; c < 3; ++c) {
-                const uint32_t a = id[level.indices[t + c]], b = id[level.indices[t + (c + 1) % 3]];
-                if (a != b)
-                    ++edges[(uint64_t)std::min(a, b) << 32 | std::max(a, b)];
+                const uint32_t a = position[indices[t + c]], b = position[indices[t + (c + 1) % 3]];
+                if (a != b && seams.on_cut[a] && seams.on_cut[b])
+                    edges.push_back((uint64_t)std::min(a, b) << 32 | std::max(a, b));
             }
     }
+    std::sort(edges.begin(), edges.end());
     return edges;
 }
 
 }  // namespace
 
-uint32_t CutGapEdges(const std::vector<LevelPart>& full, const std::vector<LevelPart>& level, uint32_t* cut_edges)
+CutSeams FindCutSeams(const std::vector<LevelPart>& full)
 {
-    // Positions on a cut: used by vertices of two parts or more at full detail.
-    std::unordered_map<PositionBits, uint32_t, PositionHash> parts_at;
-    for (const LevelPart& part : full) {
-        std::unordered_map<PositionBits, bool, PositionHash> own;
-        for (uint32_t v = 0; v < part.level->vertex_count; ++v)
-            if (own.try_emplace(BitsOf(&part.level->positions[3 * v]), true).second)
-                ++parts_at[BitsOf(&part.level->positions[3 * v])];
+    // (position bits, part, vertex), sorted by position: equal positions stand together.
+    struct Corner {
+        uint32_t bits[3];
+        uint32_t part, vertex;
+    };
+    std::vector<Corner> all;
+    for (uint32_t p = 0; p < full.size(); ++p)
+        for (uint32_t v = 0; v < full[p].level->vertex_count; ++v) {
+            Corner c;
+            std::memcpy(c.bits, &full[p].level->positions[3 * v], sizeof c.bits);
+            c.part = p;
+            c.vertex = v;
+            all.push_back(c);
+        }
+    std::sort(all.begin(), all.end(), [](const Corner& a, const Corner& b) {
+        return std::tie(a.bits[0], a.bits[1], a.bits[2], a.part) < std::tie(b.bits[0], b.bits[1], b.bits[2], b.part);
+    });
+    CutSeams seams;
+    seams.position.resize(full.size());
+    for (uint32_t p = 0; p < full.size(); ++p)
+        seams.position[p].resize(full[p].level->vertex_count);
+    for (size_t i = 0; i < all.size();) {
+        size_t end = i;
+        bool shared = false;
+        while (end < all.size() && std::memcmp(all[end].bits, all[i].bits, sizeof all[i].bits) == 0) {
+            shared |= all[end].part != all[i].part;
+            seams.position[all[end].part][all[end].vertex] = (uint32_t)seams.on_cut.size();
+            ++end;
+        }
+        seams.on_cut.push_back(shared);
+        i = end;
     }
-    std::unordered_map<PositionBits, uint32_t, PositionHash> ids;
-    const std::unordered_map<uint64_t, uint32_t> full_edges = EdgeUse(full, &ids);
-    const std::unordered_map<uint64_t, uint32_t> level_edges = EdgeUse(level, &ids);
-    std::vector<bool> on_cut(ids.size(), false);
-    for (const auto& [bits, id] : ids) {
-        const auto it = parts_at.find(bits);
-        on_cut[id] = it != parts_at.end() && it->second > 1;
-    }
-    auto along_cut = [&](uint64_t edge) { return on_cut[edge >> 32] && on_cut[edge & 0xFFFFFFFFu]; };
-    *cut_edges = 0;
-    for (const auto& [edge, triangles] : full_edges)
-        *cut_edges += along_cut(edge) && triangles > 1;
+    const std::vector<uint64_t> edges = CutEdges(seams, full);
+    for (size_t i = 0; i + 1 < edges.size(); ++i)
+        if (edges[i] == edges[i + 1] && (i == 0 || edges[i - 1] != edges[i]))
+            ++seams.cut_edges;
+    return seams;
+}
+
+uint32_t CutGapEdges(const CutSeams& seams, const std::vector<LevelPart>& level)
+{
+    const std::vector<uint64_t> edges = CutEdges(seams, level);
     uint32_t gaps = 0;
-    for (const auto& [edge, triangles] : level_edges)
-        gaps += along_cut(edge) && triangles == 1;
+    for (size_t i = 0; i < edges.size(); ++i)
+        gaps += (i == 0 || edges[i - 1] != edges[i]) && (i + 1 == edges.size() || edges[i + 1] != edges[i]);
     return gaps;
 }

@@ -21,9 +21,19 @@ std::vector<IndexedMesh> CutIntoParts(const IndexedMesh& mesh);
 
 struct LevelPart;
 
-// The gaps a level opens along the cuts: edges that only one triangle of the joined level has,
-// between two positions on a cut (positions that two parts share at full detail, `full`).
-// There the parts meet edge to edge; where a level collapsed a cut vertex on one side only, the
-// edges of the two sides no longer match and each side's edge counts. `cut_edges` gets the
-// edges along the cuts at full detail, for scale.
-uint32_t CutGapEdges(const std::vector<LevelPart>& full, const std::vector<LevelPart>& level, uint32_t* cut_edges);
+// Where the parts of a mesh meet: every part's vertices numbered by position (bit for bit,
+// across the parts), and which positions lie on a cut (used by two parts or more).
+struct CutSeams {
+    std::vector<std::vector<uint32_t>> position;  // per part, per vertex of its full level
+    std::vector<bool> on_cut;                     // per position
+    uint32_t cut_edges = 0;                       // edges along the cuts at full detail
+};
+
+// From the parts at full detail; a level of part p uses the first vertices of its full level.
+CutSeams FindCutSeams(const std::vector<LevelPart>& full);
+
+// The gaps a level opens along the cuts: edges between two positions on a cut that only one
+// triangle of the joined level has. At full detail the parts meet there edge to edge; where a
+// level collapsed a cut vertex on one side only, the two sides' edges no longer match and
+// each counts.
+uint32_t CutGapEdges(const CutSeams& seams, const std::vector<LevelPart>& level);
