@@ -121,9 +121,11 @@ bool ConvertParts(const std::vector<IndexedMesh>& parts, const Parameters& param
 {
     std::vector<std::string> failures(parts.size());
     auto file = [&](size_t k) { return stem + ".part" + std::to_string(k) + ".qxpm"; };
+    // No limits of their own: a part is bounded by the format, and the parts' workers end with
+    // the file's worker, whose limits cover them.
     RunInWorkers(
-        parts.size(), std::min<unsigned>(jobs, (unsigned)parts.size()),
-        [&](size_t k) {
+        parts.size(), std::min<unsigned>(jobs, (unsigned)parts.size()), WorkerLimits{},
+        [&](size_t k, const ReportStage&) {
             WorkResult result;
             ProgressiveMesh pm;
             result.ok =
@@ -154,12 +156,21 @@ std::string OutputName(const std::string& path)
     return std::filesystem::path(path).stem().string();
 }
 
-bool ConvertFile(const std::string& path, const ConvertOptions& options, std::string* message)
+bool ConvertFile(const std::string& path, const ConvertOptions& options, std::string* message,
+                 const ReportStage& report)
 {
+    const auto stage = [&](WorkStage s) {
+        if (report)
+            report(s);
+    };
     const auto start = std::chrono::steady_clock::now();
     IndexedMesh mesh;
     Parameters parameters;
-    if (!ImportMesh(path, &mesh, message) || !ResolveParameters(options.flags, mesh, &parameters, message))
+    stage(WorkStage::Reading);
+    if (!ImportMesh(path, &mesh, message))
+        return false;
+    stage(WorkStage::Converting);
+    if (!ResolveParameters(options.flags, mesh, &parameters, message))
         return false;
 
     const std::filesystem::path dir(options.out_dir);
@@ -169,12 +180,16 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     std::string written;
     if (FitsOneProgressiveMesh(mesh)) {
         written = stem + ".qxpm";
-        if (!ConvertMesh(mesh, parameters, &pms[0], message) || !WriteQxpm(written, pms[0], message))
+        if (!ConvertMesh(mesh, parameters, &pms[0], message))
+            return false;
+        stage(WorkStage::Writing);
+        if (!WriteQxpm(written, pms[0], message))
             return false;
     } else {
         const std::vector<IndexedMesh> parts = CutIntoParts(mesh);
         if (!ConvertParts(parts, parameters, stem, options.part_jobs, &pms, message))
             return false;
+        stage(WorkStage::Writing);
         written = stem + ".part0.qxpm to .part" + std::to_string(parts.size() - 1) + ".qxpm";
     }
 

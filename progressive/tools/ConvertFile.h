@@ -6,6 +6,7 @@
 #include "LevelList.h"
 #include "LevelNormals.h"
 #include "Parameters.h"
+#include "Workers.h"
 
 #include <string>
 #include <vector>
@@ -23,5 +24,6 @@ struct ConvertOptions {
 std::string OutputName(const std::string& path);
 
 // On success `message` is the file's summary line (without the file name); on failure the
-// reason. Writes nothing to the terminal.
-bool ConvertFile(const std::string& path, const ConvertOptions& options, std::string* message);
+// reason. Writes nothing to the terminal; tells `report` (when given) each stage it enters.
+bool ConvertFile(const std::string& path, const ConvertOptions& options, std::string* message,
+                 const ReportStage& report = nullptr);

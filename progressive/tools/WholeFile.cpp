@@ -146,10 +146,13 @@ bool WriteWholeFile(const std::string& path, const WriteContent& write, std::str
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error)
 {
-    return WriteWholeFile(path, [&](FILE* file, std::string*) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        return true;
-    }, error);
+    return WriteWholeFile(
+        path,
+        [&](FILE* file, std::string*) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            return true;
+        },
+        error);
 }
 
 size_t RemoveLeftovers(const std::string& folder)

@@ -22,15 +22,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace {
 
 const char kUsage[] = "usage:\n"
                       "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf]\n"
-                      "               [--crease-angle DEG] [--jobs N] [parameters]\n"
+                      "               [--crease-angle DEG] [--jobs N] [limits] [parameters]\n"
                       "  qxpm info FILE.qxpm\n"
                       "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
-                      "              [--up x|y|z] [--turn DEG] [--tilt DEG] [parameters]\n"
+                      "              [--up x|y|z] [--turn DEG] [--tilt DEG] [limits] [parameters]\n"
                       "\n"
                       "convert reads each MESH (OBJ, PLY, OFF, STL, glTF, GLB and the other formats Assimp\n"
                       "reads), merges the meshes of a file into one (node transforms applied), welds corners\n"
@@ -47,6 +48,7 @@ const char kUsage[] = "usage:\n"
                       "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
                       "  --crease-angle DEG     for a file without normals: triangles at a vertex further apart\n"
                       "                         than this (0 to 180, default 60) keep normals of their own\n"
+                      "A batch ends with one line: how many files were converted, how many refused, and which.\n"
                       "\n"
                       "info prints a .qxpm file's header, parameters and a few levels, after checking it.\n"
                       "\n"
@@ -55,6 +57,13 @@ const char kUsage[] = "usage:\n"
                       "  --size WxH             pixels of each level's picture (default 480x480)\n"
                       "  --up x|y|z             the model's up axis (default y)\n"
                       "  --turn DEG, --tilt DEG camera turned around the model and looking down (30, 15)\n"
+                      "\n"
+                      "Limits: each file is read, converted and drawn in a worker process of its own, stopped with\n"
+                      "a message of its own when it goes past a limit; a worker that crashes while reading is\n"
+                      "reported as a damaged file. The other files go on.\n"
+                      "  --time-limit S         seconds per file (default 120)\n"
+                      "  --memory-limit MIB     resident memory per worker (default: three quarters of the\n"
+                      "                         machine's memory shared among the jobs, 512 to 4096 MiB)\n"
                       "\n";
 
 int Usage(const std::string& problem)
@@ -74,10 +83,27 @@ bool IsQxpmFile(const std::string& path)
     return is;
 }
 
-// The flags every command shares: --levels and the nine parameters. Returns 1 when `argv[i]`
-// (and its value) was taken, 0 when it is not one of them, -1 after a usage error.
+// --time-limit and --memory-limit as given; what is left out takes its default for the jobs.
+struct LimitFlags {
+    std::optional<double> seconds;
+    std::optional<uint64_t> mebibytes;
+
+    WorkerLimits Resolve(unsigned jobs) const
+    {
+        WorkerLimits limits = DefaultWorkerLimits(jobs);
+        if (seconds)
+            limits.seconds = *seconds;
+        if (mebibytes)
+            limits.bytes = *mebibytes << 20;
+        return limits;
+    }
+};
+
+// The flags of convert and render: --levels, the nine parameters and the worker's limits.
+// Returns 1 when `argv[i]` (and its value) was taken, 0 when it is not one of them, -1 after
+// a usage error.
 int TakeCommonFlag(int argc, char** argv, int* i, std::vector<LevelRequest>* levels, ParameterFlags* flags,
-                   std::string* error)
+                   LimitFlags* limits, std::string* error)
 {
     const std::string flag = argv[*i];
     const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
@@ -88,6 +114,22 @@ int TakeCommonFlag(int argc, char** argv, int* i, std::vector<LevelRequest>* lev
         }
         ++*i;
         return ParseLevelList(value, levels, error) ? 1 : -1;
+    }
+    if (flag == "--time-limit" || flag == "--memory-limit") {
+        const bool time = flag == "--time-limit";
+        char* end = nullptr;
+        const double v = value ? std::strtod(value, &end) : 0;
+        if (!value || *end || end == value || !(time ? v > 0 && v <= 1e6 : v >= 64 && v <= 1 << 24)) {
+            *error = time ? "--time-limit needs a number of seconds above 0"
+                          : "--memory-limit needs a number of MiB from 64 to 16777216";
+            return -1;
+        }
+        ++*i;
+        if (time)
+            limits->seconds = v;
+        else
+            limits->mebibytes = (uint64_t)v;
+        return 1;
     }
     if (!ParseParameterFlag(flag, value, flags, error))
         return 0;
@@ -100,9 +142,10 @@ int Convert(int argc, char** argv)
     ConvertOptions options;
     std::vector<std::string> files;
     long jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    LimitFlags limits;
     for (int i = 2; i < argc; ++i) {
         std::string error;
-        const int taken = TakeCommonFlag(argc, argv, &i, &options.levels, &options.flags, &error);
+        const int taken = TakeCommonFlag(argc, argv, &i, &options.levels, &options.flags, &limits, &error);
         if (taken < 0)
             return Usage(error);
         if (taken)
@@ -165,24 +208,35 @@ int Convert(int argc, char** argv)
     // A mesh cut into parts converts them in workers of its own, sharing the jobs left over.
     options.part_jobs = (unsigned)std::max<long>(1, jobs / std::min<long>(jobs, (long)files.size()));
     ProgressBar bar(files.size());
-    int failed = 0;
+    std::vector<std::string> refused;
+    const unsigned workers = (unsigned)std::min<long>(jobs, (long)files.size());
     RunInWorkers(
-        files.size(), (unsigned)std::min<long>(jobs, (long)files.size()),
-        [&](size_t i) {
+        files.size(), workers, limits.Resolve((unsigned)jobs),
+        [&](size_t i, const ReportStage& report) {
             WorkResult result;
             if (!clash[i].empty())
                 result.message = clash[i];
             else
-                result.ok = ConvertFile(files[i], options, &result.message);
+                result.ok = ConvertFile(files[i], options, &result.message, report);
             return result;
         },
         [&](size_t i, const WorkResult& result) {
             if (!result.ok)
-                ++failed;
+                refused.push_back(files[i]);
             bar.Done(result.ok ? stdout : stderr,
                      (result.ok ? "" : "qxpm: ") + files[i] + ": " + (result.ok ? "" : "error: ") + result.message);
         });
-    return failed ? 1 : 0;
+    if (files.size() > 1) {
+        // In the order given, whatever order the workers ended in.
+        std::string which;
+        for (const std::string& file : files)
+            if (std::find(refused.begin(), refused.end(), file) != refused.end())
+                which += (which.empty() ? " (" : ", ") + file;
+        std::fprintf(refused.empty() ? stdout : stderr, "qxpm: %zu files: %zu converted, %zu refused%s\n",
+                     files.size(), files.size() - refused.size(), refused.size(),
+                     which.empty() ? "" : (which + ")").c_str());
+    }
+    return refused.empty() ? 0 : 1;
 }
 
 int Info(int argc, char** argv)
@@ -232,11 +286,12 @@ int Render(int argc, char** argv)
     std::string unused;
     ParseLevelList("100%,30%,10%,3%", &levels, &unused);
     ParameterFlags flags;
+    LimitFlags limits;
     RenderOptions view;
     std::string input, output;
     for (int i = 2; i < argc; ++i) {
         std::string error;
-        const int taken = TakeCommonFlag(argc, argv, &i, &levels, &flags, &error);
+        const int taken = TakeCommonFlag(argc, argv, &i, &levels, &flags, &limits, &error);
         if (taken < 0)
             return Usage(error);
         if (taken)
@@ -281,22 +336,43 @@ int Render(int argc, char** argv)
 
     const std::string picture_folder = std::filesystem::path(output).parent_path().string();
     RemoveLeftovers(picture_folder.empty() ? "." : picture_folder);
-    ProgressiveMesh pm;
-    IndexedMesh mesh;
-    Parameters parameters;
-    std::string error;
-    const bool ok = IsQxpmFile(input) ? ReadQxpm(input, &pm, &error)
-                                      : ImportMesh(input, &mesh, &error) &&
-            ResolveParameters(flags, mesh, &parameters, &error) && ConvertMesh(mesh, parameters, &pm, &error);
-    Image picture;
-    if (!ok ||
-        !RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view, &picture, &error) ||
-        !WritePng(output, picture, &error)) {
-        std::fprintf(stderr, "qxpm: %s: error: %s\n", input.c_str(), error.c_str());
+    // The mesh is read, converted and drawn in a guarded worker, as convert's are.
+    WorkResult outcome;
+    RunInWorkers(
+        1, 1, limits.Resolve(1),
+        [&](size_t, const ReportStage& report) {
+            ProgressiveMesh pm;
+            IndexedMesh mesh;
+            Parameters parameters;
+            WorkResult result;
+            report(WorkStage::Reading);
+            const bool qxpm = IsQxpmFile(input);
+            if (qxpm ? !ReadQxpm(input, &pm, &result.message) : !ImportMesh(input, &mesh, &result.message))
+                return result;
+            report(WorkStage::Converting);
+            Image picture;
+            if (!qxpm && (!ResolveParameters(flags, mesh, &parameters, &result.message) ||
+                          !ConvertMesh(mesh, parameters, &pm, &result.message)))
+                return result;
+            if (!RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view, &picture,
+                              &result.message))
+                return result;
+            report(WorkStage::Writing);
+            if (!WritePng(output, picture, &result.message))
+                return result;
+            char text[256];
+            std::snprintf(text, sizeof text, "%u vertices, %u triangles -> ", pm.VertexCount(), pm.TriangleCount());
+            result.message = text + output + " (" + std::to_string(picture.width) + "x" +
+                std::to_string(picture.height) + ")";
+            result.ok = true;
+            return result;
+        },
+        [&](size_t, const WorkResult& result) { outcome = result; });
+    if (!outcome.ok) {
+        std::fprintf(stderr, "qxpm: %s: error: %s\n", input.c_str(), outcome.message.c_str());
         return 1;
     }
-    std::printf("%s: %u vertices, %u triangles -> %s (%ux%u)\n", input.c_str(), pm.VertexCount(), pm.TriangleCount(),
-                output.c_str(), picture.width, picture.height);
+    std::printf("%s: %s\n", input.c_str(), outcome.message.c_str());
     return 0;
 }
 

@@ -336,6 +336,52 @@ TEST_F(Qxpm, OneBadFileDoesNotStopTheOthers)
     EXPECT_TRUE(fs::exists(dir_ / "homer-corners.qxpm"));
 }
 
+// Files of a few bytes that take a mesh importer down: a binary PLY whose header is cut
+// (the importer spins), an OFF that declares 200 million faces (it asks for gigabytes), and a
+// PLY whose end_header is misspelt (it crashes).
+void WriteDamagedFiles(const fs::path& dir)
+{
+    std::ofstream(dir / "cut.ply", std::ios::binary) << "ply\nformat binary_little_endian 1.0\n";
+    std::ofstream(dir / "huge.off", std::ios::binary) << "OFF\n3 200000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    std::string crash = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                        "property float y\nproperty float z\nelement face 1\nproperty list uchar int vertex_index\n"
+                        "end_he_der\n";
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const int32_t face[3] = {0, 1, 2};
+    crash.append((const char*)corners, sizeof corners).push_back(3);
+    crash.append((const char*)face, sizeof face);
+    std::ofstream(dir / "crash.ply", std::ios::binary) << crash;
+}
+
+TEST_F(Qxpm, DamagedFilesEndWithinTheirLimitsAndTheBatchGoesOn)
+{
+    WriteDamagedFiles(dir_);
+    const std::string d = dir_.string() + "/";
+    const Outcome run = Qx("convert " + d + "cut.ply " + d + "huge.off " + kMeshes + "/homer-binary.ply " +
+                           "--time-limit 2 --memory-limit 1024 --out " + d + "out");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find("homer-binary.ply: 1200 vertices"), std::string::npos) << run.out;
+    const std::string kSays[] = {
+        "cut.ply: error: could not be read within the time limit of 2 s (--time-limit)",
+        "huge.off: error: could not be read within the memory limit of 1024 MiB (--memory-limit)",
+        "qxpm: 3 files: 1 converted, 2 refused (" + d + "cut.ply, " + d + "huge.off)\n",
+    };
+    for (const std::string& says : kSays)
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+
+    // A crash is the file's fault; render reads through the same guarded worker as convert.
+    // (With the default limits: a sanitizer's report of the crash takes seconds and memory.)
+    for (const std::string& command : {"convert " + d + "crash.ply --out " + d, "render " + d + "crash.ply -o " + d + "crash.png"}) {
+        SCOPED_TRACE(command);
+        const Outcome crash = Qx(command);
+        EXPECT_EQ(crash.exit_code, 1);
+        EXPECT_NE(crash.err.find("crash.ply: error: could not be read: the importer crashed on it ("), std::string::npos)
+            << crash.err;
+        EXPECT_NE(crash.err.find("); the file is probably damaged"), std::string::npos) << crash.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "crash.png"));
+}
+
 struct Picture {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgb;

@@ -208,8 +208,8 @@ TEST_F(WholeFile, KillsAtAnyMomentLeaveOnlyWholeFiles)
             _exit(127);
         }
         setpgid(pid, pid);
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-            std::uniform_real_distribution<double>(0, run_ms * 1.2)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::duration<double, std::milli>(std::uniform_real_distribution<double>(0, run_ms * 1.2)(random)));
         kill(-pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
