@@ -11,11 +11,14 @@ bool WritePng(const std::string& path, const Image& image, std::string* error)
     png.width = image.width;
     png.height = image.height;
     png.format = PNG_FORMAT_RGB;
-    return WriteWholeFile(path, [&](FILE* file, std::string* why) {
-        if (png_image_write_to_stdio(&png, file, 0, image.rgb.data(), 0, nullptr))
-            return true;
-        *why = "cannot write " + path + ": " + png.message;
-        png_image_free(&png);
-        return false;
-    }, error);
+    return WriteWholeFile(
+        path,
+        [&](FILE* file, std::string* why) {
+            if (png_image_write_to_stdio(&png, file, 0, image.rgb.data(), 0, nullptr))
+                return true;
+            *why = "cannot write " + path + ": " + png.message;
+            png_image_free(&png);
+            return false;
+        },
+        error);
 }

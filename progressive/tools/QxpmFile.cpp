@@ -213,16 +213,20 @@ bool ReadQxpm(const std::string& path, ProgressiveMesh* pm, std::string* error)
 
 bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* error)
 {
-    return WriteWholeFile(path, [&](FILE* file, std::string*) {
-        const std::string bytes = EncodeQxpm(pm);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        return true;
-    }, error, [&](const std::string& temporary, std::string* why) {
-        ProgressiveMesh back;
-        if (ReadQxpm(temporary, &back, why) && SameMesh(back, pm))
+    return WriteWholeFile(
+        path,
+        [&](FILE* file, std::string*) {
+            const std::string bytes = EncodeQxpm(pm);
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
             return true;
-        *why = "the written file " + path + " does not read back as the same progressive mesh" +
-            (why->empty() ? std::string() : ": " + *why);
-        return false;
-    });
+        },
+        error,
+        [&](const std::string& temporary, std::string* why) {
+            ProgressiveMesh back;
+            if (ReadQxpm(temporary, &back, why) && SameMesh(back, pm))
+                return true;
+            *why = "the written file " + path + " does not read back as the same progressive mesh" +
+                (why->empty() ? std::string() : ": " + *why);
+            return false;
+        });
 }

@@ -232,9 +232,8 @@ int Convert(int argc, char** argv)
         for (const std::string& file : files)
             if (std::find(refused.begin(), refused.end(), file) != refused.end())
                 which += (which.empty() ? " (" : ", ") + file;
-        std::fprintf(refused.empty() ? stdout : stderr, "qxpm: %zu files: %zu converted, %zu refused%s\n",
-                     files.size(), files.size() - refused.size(), refused.size(),
-                     which.empty() ? "" : (which + ")").c_str());
+        std::fprintf(refused.empty() ? stdout : stderr, "qxpm: %zu files: %zu converted, %zu refused%s\n", files.size(),
+                     files.size() - refused.size(), refused.size(), which.empty() ? "" : (which + ")").c_str());
     }
     return refused.empty() ? 0 : 1;
 }
@@ -351,8 +350,9 @@ int Render(int argc, char** argv)
                 return result;
             report(WorkStage::Converting);
             Image picture;
-            if (!qxpm && (!ResolveParameters(flags, mesh, &parameters, &result.message) ||
-                          !ConvertMesh(mesh, parameters, &pm, &result.message)))
+            if (!qxpm &&
+                (!ResolveParameters(flags, mesh, &parameters, &result.message) ||
+                 !ConvertMesh(mesh, parameters, &pm, &result.message)))
                 return result;
             if (!RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view, &picture,
                               &result.message))
@@ -362,8 +362,8 @@ int Render(int argc, char** argv)
                 return result;
             char text[256];
             std::snprintf(text, sizeof text, "%u vertices, %u triangles -> ", pm.VertexCount(), pm.TriangleCount());
-            result.message = text + output + " (" + std::to_string(picture.width) + "x" +
-                std::to_string(picture.height) + ")";
+            result.message =
+                text + output + " (" + std::to_string(picture.width) + "x" + std::to_string(picture.height) + ")";
             result.ok = true;
             return result;
         },

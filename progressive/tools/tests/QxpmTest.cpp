@@ -371,11 +371,13 @@ TEST_F(Qxpm, DamagedFilesEndWithinTheirLimitsAndTheBatchGoesOn)
 
     // A crash is the file's fault; render reads through the same guarded worker as convert.
     // (With the default limits: a sanitizer's report of the crash takes seconds and memory.)
-    for (const std::string& command : {"convert " + d + "crash.ply --out " + d, "render " + d + "crash.ply -o " + d + "crash.png"}) {
+    for (const std::string& command :
+         {"convert " + d + "crash.ply --out " + d, "render " + d + "crash.ply -o " + d + "crash.png"}) {
         SCOPED_TRACE(command);
         const Outcome crash = Qx(command);
         EXPECT_EQ(crash.exit_code, 1);
-        EXPECT_NE(crash.err.find("crash.ply: error: could not be read: the importer crashed on it ("), std::string::npos)
+        EXPECT_NE(crash.err.find("crash.ply: error: could not be read: the importer crashed on it ("),
+                  std::string::npos)
             << crash.err;
         EXPECT_NE(crash.err.find("); the file is probably damaged"), std::string::npos) << crash.err;
     }
