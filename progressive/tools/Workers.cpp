@@ -93,13 +93,14 @@ WorkResult Finish(Worker& w, const WorkerLimits& limits)
         result.message = reading ? "could not be read within the memory limit of " + limit +
                 "; the file probably declares far more than it holds (damaged), or it is too big to read"
                                  : "stopped at the memory limit of " + limit + " while " + Doing(stage);
-    } else if (WIFSIGNALED(status)) {
-        const std::string signal = strsignal(WTERMSIG(status));
+    } else if (WIFSIGNALED(status) || result_at == std::string::npos || !WIFEXITED(status)) {
+        // Ended by a signal, or by an exit of its own before its result (a sanitizer's report).
+        const std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
+            : WIFEXITED(status)                     ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                                    : "no result";
         result.message = reading
-            ? "could not be read: the importer crashed on it (" + signal + "); the file is probably damaged"
-            : "the worker crashed while " + Doing(stage) + " (" + signal + ")";
-    } else if (result_at == std::string::npos || !WIFEXITED(status)) {
-        result.message = "the worker process ended without a result while " + Doing(stage);
+            ? "could not be read: the importer crashed on it (" + how + "); the file is probably damaged"
+            : "the worker crashed while " + Doing(stage) + " (" + how + ")";
     } else {
         result.ok = w.bytes[result_at] == '1';
         result.message = w.bytes.substr(result_at + 1);

@@ -357,17 +357,20 @@ TEST_F(Qxpm, DamagedFilesEndWithinTheirLimitsAndTheBatchGoesOn)
 {
     WriteDamagedFiles(dir_);
     const std::string d = dir_.string() + "/";
-    const Outcome run = Qx("convert " + d + "cut.ply " + d + "huge.off " + kMeshes + "/homer-binary.ply " +
-                           "--time-limit 2 --memory-limit 1024 --out " + d + "out");
+    // Each limit on its own run, so that a loaded machine cannot make the other one come first.
+    const Outcome run = Qx("convert " + d + "cut.ply " + d + "missing.off " + kMeshes +
+                           "/homer-binary.ply --time-limit 2 --out " + d + "out");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.out.find("homer-binary.ply: 1200 vertices"), std::string::npos) << run.out;
-    const std::string kSays[] = {
-        "cut.ply: error: could not be read within the time limit of 2 s (--time-limit)",
-        "huge.off: error: could not be read within the memory limit of 1024 MiB (--memory-limit)",
-        "qxpm: 3 files: 1 converted, 2 refused (" + d + "cut.ply, " + d + "huge.off)\n",
+    const Outcome huge = Qx("convert " + d + "huge.off --memory-limit 256 --out " + d + "out");
+    EXPECT_EQ(huge.exit_code, 1);
+    const std::pair<const Outcome*, std::string> kSays[] = {
+        {&run, "cut.ply: error: could not be read within the time limit of 2 s (--time-limit)"},
+        {&run, "qxpm: 3 files: 1 converted, 2 refused (" + d + "cut.ply, " + d + "missing.off)\n"},
+        {&huge, "huge.off: error: could not be read within the memory limit of 256 MiB (--memory-limit)"},
     };
-    for (const std::string& says : kSays)
-        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+    for (const auto& [outcome, says] : kSays)
+        EXPECT_NE(outcome->err.find(says), std::string::npos) << outcome->err;
 
     // A crash is the file's fault; render reads through the same guarded worker as convert.
     // (With the default limits: a sanitizer's report of the crash takes seconds and memory.)

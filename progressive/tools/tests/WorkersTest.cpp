@@ -13,24 +13,41 @@ namespace {
 
 TEST(Workers, AnEndedWorkerIsReportedForWhatItWasDoing)
 {
+    // Each case with only the limit it is about, so that a sanitizer's slow and big report
+    // of a crash does not run into the other.
     struct Case {
         const char* what;
         WorkStage stage;
         std::function<void()> fault;
+        WorkerLimits limits;
         const char* says;
     };
     const Case kCases[] = {
-        {"crash while reading", WorkStage::Reading, [] { std::raise(SIGSEGV); },
+        {"crash while reading",
+         WorkStage::Reading,
+         [] { std::raise(SIGSEGV); },
+         {},
          "could not be read: the importer crashed on it ("},
-        {"crash while converting", WorkStage::Converting, [] { std::raise(SIGBUS); },
+        {"crash while converting",
+         WorkStage::Converting,
+         [] { std::raise(SIGBUS); },
+         {},
          "the worker crashed while converting it ("},
-        {"spin while reading", WorkStage::Reading,
+        {"exit without a result",
+         WorkStage::Converting,
+         [] { std::_Exit(3); },
+         {},
+         "the worker crashed while converting it (exit status 3)"},
+        {"spin while reading",
+         WorkStage::Reading,
          [] {
              for (;;)
                  std::this_thread::sleep_for(std::chrono::seconds(1));
          },
+         {1.5, 0},
          "could not be read within the time limit of 1.5 s (--time-limit); the importer is probably stuck"},
-        {"swell while writing", WorkStage::Writing,
+        {"swell while writing",
+         WorkStage::Writing,
          [] {
              std::vector<char*> blocks;
              for (;;) {
@@ -38,29 +55,24 @@ TEST(Workers, AnEndedWorkerIsReportedForWhatItWasDoing)
                  std::memset(blocks.back(), 1, 1 << 20);
              }
          },
+         {0, 200u << 20},
          "stopped at the memory limit of 200 MiB (--memory-limit) while writing its outputs"},
-        {"exit without a result", WorkStage::Converting, [] { std::_Exit(3); },
-         "the worker process ended without a result while converting it"},
-        {"no fault", WorkStage::Converting, [] {}, "done"},
+        {"no fault", WorkStage::Converting, [] {}, {1000, 1u << 30}, "done"},
     };
-    const size_t count = sizeof kCases / sizeof kCases[0];
-    WorkerLimits limits;
-    limits.seconds = 1.5;
-    limits.bytes = 200u << 20;
-    std::vector<WorkResult> results(count);
-    RunInWorkers(
-        count, (unsigned)count, limits,
-        [&](size_t i, const ReportStage& report) {
-            report(WorkStage::Reading);
-            report(kCases[i].stage);
-            kCases[i].fault();
-            return WorkResult{true, "done"};
-        },
-        [&](size_t i, const WorkResult& result) { results[i] = result; });
-    for (size_t i = 0; i < count; ++i) {
-        SCOPED_TRACE(kCases[i].what);
-        EXPECT_EQ(results[i].ok, i == count - 1);
-        EXPECT_NE(results[i].message.find(kCases[i].says), std::string::npos) << results[i].message;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WorkResult result;
+        RunInWorkers(
+            1, 1, c.limits,
+            [&](size_t, const ReportStage& report) {
+                report(WorkStage::Reading);
+                report(c.stage);
+                c.fault();
+                return WorkResult{true, "done"};
+            },
+            [&](size_t, const WorkResult& r) { result = r; });
+        EXPECT_EQ(result.ok, std::string(c.says) == "done");
+        EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
     }
 }
 
