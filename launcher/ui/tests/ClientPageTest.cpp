@@ -145,6 +145,24 @@ TEST_F(ClientPage, TheSearchingStateIsPaintedBeforeTheSearchBlocks)
         << (findDuring == findEnabled ? "Find is drawn enabled" : "Find is drawn otherwise");
 }
 
+// A close given while the search holds the window (Escape, pressed once the server has
+// answered) is not dropped with the other input: the window closes once the search is over,
+// with its list filled.
+TEST_F(ClientPage, ACloseGivenDuringTheSearchClosesTheWindowAfterIt)
+{
+    standIns.Host(kDeathmatchServer);
+    std::thread closer([&] {
+        for (int i = 0; i < 3000 && Count(window.Folder().Read("host0.out"), "answered") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        RealKeys(Chord::Escape);
+    });
+    RealClickCentre(client().m_btnFind);
+    EXPECT_TRUE(WaitUntil([&] { return client().m_listHosts.GetItemCount() == 1; }));
+    closer.join();
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(window.Main()); }));
+    EXPECT_EQ(client().m_listHosts.GetItemCount(), 1);
+}
+
 TEST_F(ClientPage, NoServerLeavesTheListEmptyAndJoinDisabled)
 {
     Click(client().m_btnFind);

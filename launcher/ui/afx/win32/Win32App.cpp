@@ -19,11 +19,29 @@ std::vector<OpenPaint> g_paints;  // WM_PAINT handlers may nest (a paint that se
 int g_busyDepth = 0;
 HCURSOR g_cursorBeforeBusy = nullptr;
 
-// Removes every message of one range from the thread's queue.
-void DropMessages(UINT first, UINT last)
+// A close the user gave: Escape, Alt+F4, a press on the close box.
+bool IsCloseRequest(const MSG& msg)
+{
+    switch (msg.message) {
+    case WM_KEYDOWN:
+        return msg.wParam == VK_ESCAPE;
+    case WM_SYSKEYDOWN:
+        return msg.wParam == VK_F4 && (msg.lParam & KF_ALTDOWN << 16) != 0;
+    case WM_NCLBUTTONDOWN:
+        return msg.wParam == HTCLOSE;
+    default:
+        return false;
+    }
+}
+
+// Removes every message of one range from the thread's queue; the top-level window of the
+// last close request among them, if any, goes to closing.
+void DropMessages(UINT first, UINT last, HWND& closing)
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, first, last, PM_REMOVE)) {}
+    while (PeekMessageA(&msg, nullptr, first, last, PM_REMOVE))
+        if (IsCloseRequest(msg) && msg.hwnd != nullptr)
+            closing = GetAncestor(msg.hwnd, GA_ROOT);
 }
 
 }  // namespace
@@ -95,9 +113,14 @@ void AfxBackend::EndWaitCursor()
     if (--g_busyDepth != 0)
         return;
     // What the user typed or clicked while the thread was busy is waiting in the queue
-    // (Wine reads it from the display only now); it is dropped, not handled late.
-    DropMessages(WM_KEYFIRST, WM_KEYLAST);
-    DropMessages(WM_MOUSEFIRST, WM_MOUSELAST);
-    DropMessages(WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK);
+    // (Wine reads it from the display only now); it is dropped, not handled late. A close
+    // is not lost with it: the window gets it as its close box's command, once the work that
+    // made the thread busy has returned.
+    HWND closing = nullptr;
+    DropMessages(WM_KEYFIRST, WM_KEYLAST, closing);
+    DropMessages(WM_MOUSEFIRST, WM_MOUSELAST, closing);
+    DropMessages(WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, closing);
+    if (closing != nullptr)
+        PostMessageA(closing, WM_SYSCOMMAND, SC_CLOSE, 0);
     SetCursor(g_cursorBeforeBusy != nullptr ? g_cursorBeforeBusy : LoadCursorA(nullptr, IDC_ARROW));
 }

@@ -9,7 +9,9 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/apptrait.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
+#include <wx/weakref.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/icon.h>
@@ -171,15 +173,57 @@ void AfxBackend::BeginWaitCursor()
     wxBeginBusyCursor();
 }
 
+// Drops the user's input while it is installed; a close among it (Escape, or the window
+// manager's close: the close box, Alt+F4) is kept for the window it was meant for.
+class InputDropper : public wxEventFilter {
+public:
+    InputDropper() { wxEvtHandler::AddFilter(this); }
+    ~InputDropper() override { wxEvtHandler::RemoveFilter(this); }
+    InputDropper(const InputDropper&) = delete;
+    InputDropper& operator=(const InputDropper&) = delete;
+
+    wxWindow* Closing() const { return m_closing; }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (type == wxEVT_CLOSE_WINDOW) {
+            m_closing = window;
+            return Event_Processed;
+        }
+        if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
+            return Event_Skip;
+        if (type == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE &&
+            window != nullptr)
+            m_closing = wxGetTopLevelParent(window);
+        return Event_Processed;
+    }
+
+private:
+    wxWindow* m_closing = nullptr;
+};
+
 void AfxBackend::EndWaitCursor()
 {
     if (--g_busyDepth != 0)
         return;
+    wxWindow* closing = nullptr;
     {
         // What the user did while the thread was busy is waiting in the queue; handle the
-        // queue once with every window disabled, which drops that input.
-        wxWindowDisabler disableAll;
+        // queue once with the input dropped before any window sees it. A close is not lost
+        // with it: the window gets it as its close box's, once the work that made the thread
+        // busy has returned.
+        InputDropper dropper;
         wxTheApp->Yield(true);
+        closing = dropper.Closing();
+    }
+    if (closing != nullptr) {
+        wxWeakRef<wxWindow> window(closing);
+        wxTheApp->CallAfter([window] {
+            if (window != nullptr)
+                window->Close();
+        });
     }
     wxEndBusyCursor();
 }

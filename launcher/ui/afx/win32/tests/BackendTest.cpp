@@ -362,6 +362,47 @@ TEST(WaitCursor, InputGivenWhileBusyIsDroppedAndOtherMessagesStay)
     DestroyWindow(window);
 }
 
+// A close given while busy survives the drop as the close box's command to the window's
+// top-level window; other input gives none.
+TEST(WaitCursor, ACloseGivenWhileBusyReachesTheWindowAfterwards)
+{
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", WM_KEYDOWN, VK_ESCAPE, 1, true},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 0x20000001, true},
+        {"F4 alone", WM_SYSKEYDOWN, VK_F4, 1, false},
+        {"the close box", WM_NCLBUTTONDOWN, HTCLOSE, 0, true},
+        {"the caption", WM_NCLBUTTONDOWN, HTCAPTION, 0, false},
+        {"a key", WM_KEYDOWN, 'A', 1, false},
+        {"a click", WM_LBUTTONDOWN, MK_LBUTTON, 0, false},
+    };
+    HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pump();
+        {
+            CWaitCursor wait;
+            PostMessageA(c.message == WM_NCLBUTTONDOWN ? top : child, c.message, c.wParam, c.lParam);
+        }
+        MSG msg;
+        const bool posted = PeekMessageA(&msg, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != FALSE;
+        EXPECT_EQ(posted, c.closes);
+        if (posted) {
+            EXPECT_EQ(msg.hwnd, top);
+            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(SC_CLOSE));
+        }
+    }
+    DestroyWindow(top);
+}
+
 // The socket layer's start against a stand-in for WSAStartup: only version 1.1 counts.
 struct SocketLayer {
     static WORD granted;

@@ -1,5 +1,7 @@
 // The GUI suite's driver for the Win32 backend under Wine: the user's actions as the window
 // messages a player's input makes (Win32TestSupport), real input through SendInput.
+#include <vector>
+
 #include "GuiDriver.h"
 #include "Win32TestSupport.h"
 #include "resource.h"
@@ -198,6 +200,48 @@ void RealClickTab(CTabCtrl& tab, int index)
         return;
     }
     wintest::RealClick(tab.m_hWnd, Centre(rect));
+}
+
+// SendInput, which any thread may call: the keys go to the thread of the focused window.
+void RealKeys(Chord chord)
+{
+    std::vector<WORD> held;
+    WORD key = VK_ESCAPE;
+    switch (chord) {
+    case Chord::Escape:
+        break;
+    case Chord::CtrlTab:
+        held = {VK_CONTROL};
+        key = VK_TAB;
+        break;
+    case Chord::CtrlShiftTab:
+        held = {VK_CONTROL, VK_SHIFT};
+        key = VK_TAB;
+        break;
+    case Chord::CtrlPageDown:
+        held = {VK_CONTROL};
+        key = VK_NEXT;
+        break;
+    case Chord::CtrlPageUp:
+        held = {VK_CONTROL};
+        key = VK_PRIOR;
+        break;
+    }
+    std::vector<INPUT> input;
+    auto add = [&](WORD vk, bool up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (vk == VK_NEXT || vk == VK_PRIOR ? KEYEVENTF_EXTENDEDKEY : 0);
+        input.push_back(i);
+    };
+    for (WORD vk : held)
+        add(vk, false);
+    add(key, false);
+    add(key, true);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        add(*it, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
 // The trackbar's own mouse handling, by the messages the mouse makes.

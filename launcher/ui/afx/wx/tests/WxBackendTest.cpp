@@ -1,6 +1,7 @@
 // What only the wxWidgets backend has to show, beside the shared suite: the GTK controls
 // behind the layer's (the radio group's marks, the generic list's rules), and the busy state
-// of a search dropping the input given meanwhile.
+// of a search dropping the input given meanwhile but a close.
+#include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/utils.h>
@@ -81,6 +82,24 @@ TEST(WxBackend, InputGivenDuringTheSearchIsDropped)
     EXPECT_EQ(client.m_listHosts.GetItemCount(), 1);
     EXPECT_TRUE(Enabled(client.m_btnFind));
     ClearHosts();
+}
+
+// The window manager's close (the close box, Alt+F4; Xvfb runs none, so the close event is
+// queued as it would deliver it) given while busy closes the window once the work is over.
+TEST(WxBackend, AWindowManagersCloseGivenWhileBusyClosesTheWindowAfterwards)
+{
+    LauncherWindow window(kAllTypes);
+    auto* dialog = Native<wxDialog>(window.Main());
+    ASSERT_NE(dialog, nullptr);
+    {
+        CWaitCursor wait;
+        auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, dialog->GetId());
+        close->SetEventObject(dialog);
+        close->SetCanVeto(true);
+        wxQueueEvent(dialog, close);
+    }
+    EXPECT_TRUE(Shown(window.Main())) << "closed while the work was still going";
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(window.Main()); }));
 }
 
 // The first focus shows: GTK draws the focus ring round the check box (as soon as the

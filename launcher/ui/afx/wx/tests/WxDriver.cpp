@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "afx/wx/WxWindows.h"
@@ -282,6 +283,31 @@ void PressKey(CWnd& control, Key key)
     wxUIActionSimulator input;
     input.Char(code);
     WaitUntil([] { return false; }, 30);  // the X server's round trip
+}
+
+// Through xdotool, a program of its own: XTest from this process is for its own thread.
+void RealKeys(Chord chord)
+{
+    const char* keys = "Escape";
+    switch (chord) {
+    case Chord::Escape:
+        break;
+    case Chord::CtrlTab:
+        keys = "ctrl+Tab";
+        break;
+    case Chord::CtrlShiftTab:
+        keys = "ctrl+shift+Tab";
+        break;
+    case Chord::CtrlPageDown:
+        keys = "ctrl+Next";
+        break;
+    case Chord::CtrlPageUp:
+        keys = "ctrl+Prior";
+        break;
+    }
+    const std::string command = std::string("xdotool key --clearmodifiers ") + keys;
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "%s failed\n", command.c_str());
 }
 
 void RealClickCentre(CWnd& control)
