@@ -14,12 +14,15 @@ else()
 endif()
 include(GoogleTest)
 
-# drifter_add_gtest(target): one CTest entry per test case natively; one per program under
-# Wine, where every start of a program costs a second.
+# drifter_add_gtest(target [prefix]): one CTest entry per test case natively, its name after
+# `prefix` when given (so that one suite built twice keeps its names apart); one per program
+# under Wine, where every start of a program costs a second.
 function(drifter_add_gtest target)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "${DRIFTER_WINE_ENV}")
+  elseif(ARGC GREATER 1)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARGV1}")
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()

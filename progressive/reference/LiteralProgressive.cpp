@@ -3,32 +3,115 @@
 // the rules; the library (progressive/qxProgressive.cpp and the files it names) must give
 // the same tables to the bit, and its tests compare the two on every generated mesh.
 //
-// Every rule that fixes the tables to the bit, and the test that pins it (Differential =
-// progressive_differential_tests, GeneratedMeshes/<family> its families; Golden =
+// Every rule that fixes the tables to the bit: where this reading states it (here), where the
+// library writes it (progressive/), and the test that pins it. Differential is
+// progressive_differential_tests (GeneratedMeshes/<family> its families); Golden is
 // GoldenTables.MatchTheLinuxBuild, whose checksums the 32-bit Windows DLL under Wine and the
-// build without SSE2 paths must reproduce):
+// build without SSE2 paths must reproduce.
 //
-// | rule | where below | pinned by |
-// |---|---|---|
-// | Stored reals are 32-bit floats: positions, vector differences and cross products, normals, the edge length L, the running minimum m and the curvature K, each pair's distance, the texture average T, the stored cost. | Minus, Cross, Normalize, CollapseCost | Differential (every family), Golden |
-// | Arithmetic between them is double, rounded only where a float is stored; Dot and Length are double and unrounded; the cost product T^uv_power x K^curvature_power x L^length_power is double, std::pow of doubles, multiplied in that order, and compared unrounded. | Dot, Length, CollapseCost | GeneratedMeshes/NoisyTerrain, LargerMeshes (shaped powers) |
-// | Dot products and lengths sum z first, then y, then x. | Dot, Length, Normalize | Golden (any other order changes a last bit and then an order) |
-// | Constants are the float values promoted to double: 0.001, 0.0001, 1.0, 1.0002, 0.5, 0.01, 9999.9, 1000000, -0.01, and pi/180 as 0.017453292f; border_cos is cos(angle x that) in double, rounded to float. | ComputeLocked, CollapseCost, ComputeVertexCollapse, Init | Classification.GridBorders (90 degrees frees a right angle, 91 locks it) |
-// | A normal is Cross(c1 - c0, c2 - c1), normalised unless its length is exactly 0: a triangle of zero area keeps (0, 0, 0) and prints nothing. | ComputeNormal | Conversion.PrintsNothingForZeroAreaTriangles, GeneratedMeshes/DegenerateTriangles |
-// | A triangle that names one vertex twice is not linked; it stays in the index buffer, degenerate from the first step. | Convert | Conversion.DegenerateInputTrianglesComeLast, GeneratedMeshes/DegenerateTriangles |
-// | Neighbour lists hold each vertex once, in the order of the first shared triangle in the index buffer and, within it, in corner order; face lists in the order linked. Removal keeps the order of the rest; a moved triangle is appended to its new corner's faces. | AddTriangle, ReplaceCorner, RemoveEveryOccurrence | GeneratedMeshes/FlatGrid (equal costs: list order decides), /NonManifold |
-// | The collapse walks u's faces from the last to the first, removing the edge's triangles first, then moving the others; the neighbours are re-priced in u's list order. | CollapseVertex | GeneratedMeshes/FlatGrid, /TriangleSoup |
-// | Border: an edge that exactly one of the vertex's triangles has. Locked: a border vertex unless it has exactly two border neighbours, both at least 0.001 away, an opening angle with cosine below border_cos and a distance from their line not above border_tolerance (h = (a^2 - b^2 + g^2) / 2g, e = a^2 - h^2, a and b rounded to float; e < 0 frees it). | IsBorderVertex, ComputeLocked | Classification.*, GeneratedMeshes/OpenGrid |
-// | Curvature: K = 0.0001; for each of u's faces m = 1, then over the sides (u's faces on the edge, in face order) the term t = (1.0002 - Dot) x 0.5 replaces m unless m < t; K takes m unless K > m. The negated comparisons let a NaN term replace m and a NaN m replace K, so with a non-finite normal the result follows both loops' order. | CollapseCost | GeneratedMeshes/NonFinite, /NonFiniteHubs, NonFiniteHubs.MatchWhereTheLengthCountsForNothing |
-// | Penalty: when u is on a border and v is not, or u is locked, K = (K + 0.01) x 9999.9, in double, stored as float. | CollapseCost | GeneratedMeshes/OpenGrid, Classification.* |
-// | Texture term: the mean over the pairs below uv_count that uv_mask selects of P_UV::dist (double differences and sum, the distance rounded to float), the mean rounded to float; 1 when none is selected; uv_count above 16 reads 16. | CollapseCost, Init | Conversion.TexturePairs, GeneratedMeshes/ManyPairs |
-// | Cheapest move: from 1000000 and no target, in neighbour order, a move replaces the choice only when its double cost is below the stored float (ties: the earliest neighbour; NaN never replaces); the stored cost is the float of the cost taken. | ComputeVertexCollapse | GeneratedMeshes/FlatGrid, /Coincident |
-// | No move below 1000000 (or all NaN): the vertex takes its cheapest move that is not NaN (the earliest of equal ones), or its first neighbour when all are NaN, so that no vertex with triangles leaves without a target. A vertex without neighbours costs -0.01 and has no target. | ComputeVertexCollapse | GeneratedMeshes/Coincident (negative powers meet zero), /NonFinite, Conversion.UnusedVerticesTakeTheHighestNumbers |
-// | Removal order: the lowest stored cost, compared as floats (-0 equals +0), the earliest created vertex among equal ones; the vertex removed while m remain takes number m - 1. | BuildCollapseOrder | GeneratedMeshes/FlatGrid, Conversion.UnusedVerticesTakeTheHighestNumbers |
-// | Output tables: the degeneration list by step (j = n - 1 first), ascending triangles within a step, reversed; splits from n - 1 down to min_vertices, each rewriting the active range from its end and counting its trailing degenerate triangles; then splits and fixes reversed. A split over 255 fixes or new triangles refuses the mesh. | OutputSteps | OutputTables.*, SplitLimits.* |
-// | Refusals: fewer than 96 or more than 65536 indices, an index past the vertices, a vertex whose index is not its creation position or past 65536 vertices, a keep ratio above max_keep_ratio (equal is accepted). Spare entries after the last triangle are ignored. | Convert, CreateVertex | Refusals.*, Conversion.SpareEntriesAreNeitherReadNorWritten |
-// | Compiler: no fused multiply-add (-ffp-contract=off), so that every product is rounded before its sum; no vectoriser (-fno-tree-vectorize; for clang -fno-vectorize -fno-slp-vectorize): GCC 12's SLP vectoriser at -O3 reused the unrounded double of a value the source rounds to float (the normal's length), which changed the collapse order. The reference and the tests are built the same way. | progressive/CMakeLists.txt | Golden, Differential (the vectorised build changed the tables) |
-// | 32-bit Windows: SSE2 arithmetic (-msse2 -mfpmath=sse), since x87 code keeps excess precision in registers and rounds where it spills, not where the source stores. | cmake/mingw-i686.cmake | Golden under Wine |
+//  1. Stored reals are 32-bit floats: positions, differences, cross products, normals, the
+//     edge length L, the running minimum m and the curvature K, each pair's distance, the
+//     texture average T, the stored cost. Arithmetic between them is double, rounded only
+//     where a float is stored; Dot and Length are double and unrounded.
+//     Here: Minus, Cross, Dot, Length, Normalize, CollapseCost. Library: Vector3f.h;
+//     CostRules.h (ComputeMoveTerms, NormalTerm, PenalisedCurvature, MoveChoice).
+//     Pinned by: Differential (every family), Golden.
+//  2. Dot products and lengths sum z first, then y, then x.
+//     Here: Dot, Length, Normalize. Library: Vector3f.h (Dot), CostRules.h
+//     (NormalTermUnrounded), and the SSE2 lanes of VertexPricing.cpp (FillFaceTerms), which
+//     sum in the same order. Pinned by: Golden.
+//  3. Constants are the float values promoted to double: 0.001, 0.0001, 1.0, 1.0002, 0.5,
+//     0.01, 9999.9, 1000000, -0.01, and pi/180 as 0.017453292f; border_cos is
+//     cos(angle x that) in double, rounded to float.
+//     Here: ComputeLocked, CollapseCost, ComputeVertexCollapse, Init. Library: CostRules.h
+//     (the constants), qxProgressive.cpp (PM_Init). Pinned by: Classification.GridBorders
+//     (90 degrees frees a right angle, 91 locks it), Differential.
+//  4. A normal is Cross(c1 - c0, c2 - c1), normalised unless its length is exactly 0: a
+//     triangle of zero area keeps (0, 0, 0) and prints nothing.
+//     Here: ComputeNormal. Library: MeshModel.h (ComputeNormal).
+//     Pinned by: Conversion.PrintsNothingForZeroAreaTriangles, GeneratedMeshes/DegenerateTriangles.
+//  5. A triangle that names one vertex twice is not linked; it stays in the index buffer,
+//     degenerate from the first step.
+//     Here: Convert. Library: MeshModel.cpp (BuildMesh).
+//     Pinned by: Conversion.DegenerateInputTrianglesComeLast, GeneratedMeshes/DegenerateTriangles.
+//  6. Neighbour lists hold each vertex once, in the order of the first shared triangle in the
+//     index buffer and, within it, in corner order; face lists in the order linked. Removal
+//     keeps the order of the rest; a moved triangle goes to the end of its new corner's faces.
+//     Here: AddTriangle, ReplaceCorner, RemoveEveryOccurrence. Library: MeshModel.h (Append,
+//     RemoveAt, ReplaceCorner), MeshModel.cpp (BuildMesh, which links vertex by vertex in the
+//     same order). Pinned by: GeneratedMeshes/FlatGrid (equal costs: list order decides),
+//     /NonManifold, /TriangleSoup.
+//  7. The collapse walks u's faces from the last to the first, removing the edge's triangles,
+//     then again moving the others; u's former neighbours are priced again in list order.
+//     Here: CollapseVertex. Library: CollapseOrder.cpp (CollapseVertex).
+//     Pinned by: GeneratedMeshes/FlatGrid, /TriangleSoup.
+//  8. Border: an edge that exactly one of the vertex's triangles has. Locked: a border vertex
+//     unless it has exactly two border neighbours, both at least 0.001 away, an opening angle
+//     with cosine below border_cos and a distance from their line not above border_tolerance
+//     (h = (a^2 - b^2 + g^2) / 2g and e = a^2 - h^2, a and b rounded to float; e < 0 frees it).
+//     Here: IsBorderVertex, ComputeLocked. Library: MeshModel.cpp (IsBorderVertex, from each
+//     link's count of shared triangles; ComputeLocked).
+//     Pinned by: Classification.*, GeneratedMeshes/OpenGrid.
+//  9. Curvature: K = 0.0001; for each of u's faces m = 1, then over the sides (u's faces on
+//     the edge, in face order) a term t = (1.0002 - Dot) x 0.5 replaces m unless m < t; K
+//     takes m unless K > m. The negated comparisons let a NaN term replace m and a NaN m
+//     replace K, so that with a non-finite normal the result follows both loops' order; with
+//     finite normals it is the largest of the least terms, in any order.
+//     Here: CollapseCost. Library: CostRules.h (NormalTerm; LiteralLeast and LiteralLargest,
+//     the comparisons as written); its routes for finite normals in VertexPricing.cpp
+//     (RowsCurvature, CollapseCost) and ManyFacePricing.cpp (DistinctCurvature and its bounds),
+//     and for a non-finite one of many triangles, PriceNonFiniteHub.
+//     Pinned by: GeneratedMeshes/NonFinite, /NonFiniteHubs, /HighDegreeHub, /DenseSoup,
+//     NonFiniteHubs.MatchWhereTheLengthCountsForNothing.
+// 10. Penalty: when u is on a border and v is not, or u is locked, K = (K + 0.01) x 9999.9, in
+//     double, stored as float.
+//     Here: CollapseCost. Library: CostRules.h (PenalisedCurvature, MoveCost).
+//     Pinned by: GeneratedMeshes/OpenGrid, Classification.*.
+// 11. Texture term: the mean over the pairs below uv_count that uv_mask selects of P_UV::dist
+//     (double differences and sum, the distance rounded to float), the mean rounded to float;
+//     1 when none is selected; uv_count above 16 reads 16. The cost T^uv_power x
+//     K^curvature_power x L^length_power is std::pow of doubles, multiplied in that order and
+//     compared unrounded.
+//     Here: CollapseCost, Init. Library: CostRules.h (ComputeMoveTerms, Power, MoveCost),
+//     qxProgressive.h (P_UV::dist), qxProgressive.cpp (PM_Init, PM_CreateVertex).
+//     Pinned by: Conversion.TexturePairs, GeneratedMeshes/ManyPairs, LargerMeshes (shaped powers).
+// 12. Cheapest move: from 1000000 and no target, in neighbour order, a move replaces the
+//     choice only when its double cost is below the stored float (ties: the earliest
+//     neighbour; NaN never replaces); the stored cost is the float of the cost taken.
+//     Here: ComputeVertexCollapse. Library: CostRules.h (MoveChoice::Offer).
+//     Pinned by: GeneratedMeshes/FlatGrid, /Coincident.
+// 13. No move below 1000000 (or all NaN): the vertex takes its cheapest move that is not NaN
+//     (the earliest of equal ones), or its first neighbour when all are NaN, so that no vertex
+//     with triangles leaves without a target. A vertex without neighbours costs -0.01 and has
+//     no target.
+//     Here: ComputeVertexCollapse. Library: CostRules.h (MoveChoice::Store),
+//     VertexPricing.cpp (ComputeVertexCollapse). Pinned by: GeneratedMeshes/Coincident
+//     (negative powers meet zero), /NonFinite, Conversion.UnusedVerticesTakeTheHighestNumbers.
+// 14. Removal order: the lowest stored cost, compared as floats (-0 equals +0), the earliest
+//     created vertex among equal ones; the vertex removed while m remain takes number m - 1.
+//     Here: BuildCollapseOrder. Library: CollapseOrder.cpp (RemovedBefore, BuildCollapseOrder).
+//     Pinned by: GeneratedMeshes/FlatGrid, Conversion.UnusedVerticesTakeTheHighestNumbers.
+// 15. Output tables: the degeneration list by step (j = n - 1 first), ascending triangles
+//     within a step, reversed; splits from n - 1 down to min_vertices, each rewriting the
+//     active range from its end and counting its trailing degenerate triangles; then splits
+//     and fixes reversed. A split over 255 fixes or new triangles refuses the mesh.
+//     Here: OutputSteps. Library: OutputTables.cpp. Pinned by: OutputTables.*, SplitLimits.*.
+// 16. Refusals: fewer than 96 or more than 65536 indices, an index past the vertices, a
+//     vertex whose index is not its creation position or past 65536 vertices, a keep ratio
+//     above max_keep_ratio (equal is accepted). Spare entries after the last triangle are
+//     ignored.
+//     Here: Convert, CreateVertex. Library: qxProgressive.cpp (PM_Convert, PM_CreateVertex).
+//     Pinned by: Refusals.*, Conversion.SpareEntriesAreNeitherReadNorWritten.
+// 17. Compiler: no fused multiply-add (-ffp-contract=off), so that every product is rounded
+//     before its sum; no vectoriser (-fno-tree-vectorize; clang: -fno-vectorize
+//     -fno-slp-vectorize): GCC 12's SLP vectoriser at -O3 reused the unrounded double of a
+//     value that the source rounds to float (the normal's length), which changed the
+//     collapse order. This reading and the tests are built the same way.
+//     Library: progressive/CMakeLists.txt (QX_EXACT_FLOAT_OPTIONS). Pinned by: Golden,
+//     Differential (the vectorised build changed the tables).
+// 18. 32-bit Windows: SSE2 arithmetic (-msse2 -mfpmath=sse), since x87 code keeps excess
+//     precision in registers and rounds where it spills, not where the source stores.
+//     Library: cmake/mingw-i686.cmake. Pinned by: Golden, under Wine.
 //
 // It is slow on purpose (n^2 for the removal order, n x index_count for the output steps).
 #include "LiteralProgressive.h"

@@ -1,0 +1,192 @@
+// The collapse order (see CollapseOrder.h): the heap of vertices by stored cost, the
+// collapse of one vertex onto its target, and the loop that removes them all.
+#include "CollapseOrder.h"
+
+#include "Conversion.h"
+
+namespace qx {
+namespace {
+
+// An indexed heap on (stored cost, creation position). Stored costs are never NaN, so the
+// order is total; -0 and +0 compare equal, as in a scan. Each entry carries its vertex's
+// cost, so that a sift reads the heap array only.
+// Stored costs are never NaN, so the order is total; -0 and +0 compare equal, as in a scan.
+// Each entry carries its vertex's cost, so that a sift reads the heap array only.
+
+// Lower cost first, then earlier position (as with costs that are not ordered). Bitwise, so
+// that a sift compares without a branch on each of the two keys.
+bool RemovedBefore(const HeapEntry& a, const HeapEntry& b)
+{
+    return (a.cost < b.cost) | (!(b.cost < a.cost) & (a.vertex < b.vertex));
+}
+
+void HeapPlace(RemovalHeap& heap, uint32_t slot, const HeapEntry& entry)
+{
+    heap.entries[slot] = entry;
+    heap.slot[entry.vertex] = slot;
+}
+
+void HeapSiftUp(RemovalHeap& heap, uint32_t slot)
+{
+    const HeapEntry entry = heap.entries[slot];
+    while (slot > 0) {
+        const uint32_t parent = (slot - 1) / 2;
+        if (!RemovedBefore(entry, heap.entries[parent]))
+            break;
+        HeapPlace(heap, slot, heap.entries[parent]);
+        slot = parent;
+    }
+    HeapPlace(heap, slot, entry);
+}
+
+void HeapSiftDown(RemovalHeap& heap, uint32_t slot)
+{
+    const uint32_t size = (uint32_t)heap.entries.size();
+    const HeapEntry entry = heap.entries[slot];
+    for (;;) {
+        uint32_t child = 2 * slot + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size)
+            child += RemovedBefore(heap.entries[child + 1], heap.entries[child]);
+        if (!RemovedBefore(heap.entries[child], entry))
+            break;
+        HeapPlace(heap, slot, heap.entries[child]);
+        slot = child;
+    }
+    HeapPlace(heap, slot, entry);
+}
+
+void HeapBuild(RemovalHeap& heap, const float* costs, uint32_t vertex_count)
+{
+    heap.entries.resize(vertex_count);
+    heap.slot.resize(vertex_count);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        HeapPlace(heap, v, {costs[v], v});
+    for (uint32_t slot = vertex_count / 2; slot-- > 0;)
+        HeapSiftDown(heap, slot);
+}
+
+uint32_t HeapPop(RemovalHeap& heap)
+{
+    const uint32_t top = heap.entries[0].vertex;
+    const HeapEntry last = heap.entries.back();
+    heap.entries.pop_back();  // keeps the storage
+    heap.slot[top] = kNone;
+    if (!heap.entries.empty()) {
+        HeapPlace(heap, 0, last);
+        HeapSiftDown(heap, 0);
+    }
+    return top;
+}
+
+// Takes v's new stored cost. An entry moves only the way its key moved; an equal key
+// (+0 for -0 included) leaves the heap as it is, which is still ordered.
+void HeapUpdate(RemovalHeap& heap, uint32_t v, float cost)
+{
+    const uint32_t slot = heap.slot[v];
+    assert(slot != kNone && heap.entries[slot].vertex == v);
+    const float old_cost = heap.entries[slot].cost;
+    heap.entries[slot].cost = cost;
+    if (cost < old_cost)
+        HeapSiftUp(heap, slot);
+    else if (old_cost < cost)
+        HeapSiftDown(heap, slot);
+}
+
+void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
+{
+    if (v == kNone) {
+        // Only a vertex without neighbours has no target, and so it has no triangles.
+        assert(ListSize(c.mesh.faces, u) == 0 && ListSize(c.mesh.neighbours, u) == 0);
+        DetachVertex(c.mesh, u);
+        return;
+    }
+    const uint32_t affected_count = ListSize(c.mesh.neighbours, u);
+    for (uint32_t i = 0; i < affected_count; ++i)
+        c.affected[i] = ListAt(c.mesh.neighbours, u, i);
+
+    // Both walks go backwards, since each step takes the current triangle out of u's faces;
+    // their order decides the order of v's faces and of the neighbour lists.
+    // The changes serve the vertices priced by PriceManyFaceMoves and those whose pricing is
+    // put off; none can be among u's neighbours when none would have more than
+    // kTermTableSide triangles with all of u's.
+    bool keep_changes = false;
+    for (uint32_t i = 0; i < affected_count && !keep_changes; ++i)
+        keep_changes = ListSize(c.mesh.faces, c.affected[i]) + ListSize(c.mesh.faces, u) > kTermTableSide;
+    c.many.changes.clear();  // keeps its storage
+    // One change per triangle of u; sized as the scratch above, rather than by doubling.
+    const uint32_t u_faces = ListSize(c.mesh.faces, u);
+    if (keep_changes && c.many.changes.capacity() < u_faces) {
+        std::vector<Change>().swap(c.many.changes);
+        c.many.changes.reserve(u_faces + u_faces / 8);
+    }
+    const CollapseRecord collapse = {u, v, keep_changes ? &c.many.changes : nullptr, &c.many.change_refs};
+    Reserve(c.many.keeps_result, affected_count);
+    for (uint32_t i = 0; i < affected_count; ++i)
+        c.many.keeps_result[i] = keep_changes && MayKeepResult(c, u, v, c.affected[i]);
+    for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
+        const uint32_t t = ListAt(c.mesh.faces, u, i);
+        if (HasCorner(c.mesh, t, v)) {
+            if (keep_changes)
+                c.many.changes.push_back(ChangeOf(c.mesh, t, true));
+            RemoveTriangle(c.mesh, t, u, i);
+        }
+    }
+    for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
+        const uint32_t t = ListAt(c.mesh.faces, u, i);
+        if (keep_changes)
+            c.many.changes.push_back(ChangeOf(c.mesh, t, false));
+        ReplaceCorner(c.mesh, c.rules, t, u, v);
+    }
+    assert(ListSize(c.mesh.faces, u) == 0);
+    DetachVertex(c.mesh, u);
+    if (keep_changes)
+        IndexChanges(c.many, u, v);
+
+    for (uint32_t i = 0; i < affected_count; ++i) {
+        const uint32_t a = c.affected[i];
+        if (c.many.keeps_result[i] && KeepsResult(c, a, collapse))
+            continue;
+        // A vertex whose pricing is put off takes its lower bound into the heap.
+        if (!(keep_changes && PutOffPricing(c, a, collapse)))
+            ComputeVertexCollapse(c, a, &collapse);
+        HeapUpdate(c.heap, a, c.mesh.cost[a]);
+    }
+}
+
+}  // namespace
+
+void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation, std::vector<int32_t>& parent_map)
+{
+    const uint32_t vertex_count = (uint32_t)c.mesh.position.size();
+    ComputeAllCollapses(c);
+    HeapBuild(c.heap, c.mesh.cost.data(), vertex_count);
+    vertex_permutation.assign(vertex_count, 0);
+    parent_map.assign(vertex_count, 0);
+    for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
+        while (c.many.put_off[c.heap.entries[0].vertex]) {
+            // A lower bound came to the top: the vertex's cost is needed now.
+            const uint32_t put_off = c.heap.entries[0].vertex;
+            ComputeVertexCollapse(c, put_off, nullptr);
+            HeapUpdate(c.heap, put_off, c.mesh.cost[put_off]);
+        }
+        const uint32_t u = HeapPop(c.heap);
+        const uint32_t target = c.mesh.target[u];
+        vertex_permutation[u] = (int32_t)(remaining - 1);
+        parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
+        CollapseVertex(c, u, target);
+    }
+    // The scratch of the many-triangle pricing and the change list serve the collapse loop
+    // only: when a hub made them large they go now, so that a conversion's peak is not the
+    // loop's storage and the output stage's together.
+    ReleaseLargePricingScratch(c.scratch);
+    ReleaseLargeManyFaceScratch(c.many);
+    for (uint32_t p = 0; p < vertex_count; ++p) {
+        const int32_t target = parent_map[p];
+        parent_map[p] = target < 0 ? 0 : vertex_permutation[(uint32_t)target];
+        assert(p == 0 ? parent_map[p] == 0 : parent_map[p] < (int32_t)p);
+    }
+}
+
+}  // namespace qx

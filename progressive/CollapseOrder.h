@@ -1,0 +1,31 @@
+// The collapse order: the vertices removed one at a time, always the one whose cheapest
+// collapse costs least (the earliest created among equal costs), each collapsed onto its
+// target, its neighbours priced again. The next vertex to remove comes from an indexed
+// binary heap ordered by (stored cost, creation position), which picks the same vertex as a
+// scan for the lowest cost that keeps the earliest of equal ones, since removal keeps the
+// vertex array in creation order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qx {
+
+struct Conversion;
+
+struct HeapEntry {
+    float cost;  // the vertex's stored cost, as the mesh holds it
+    uint32_t vertex;
+};
+
+struct RemovalHeap {
+    std::vector<HeapEntry> entries;  // vertices by (cost, creation position)
+    std::vector<uint32_t> slot;      // position of each vertex in `entries`, or kNone once removed
+};
+
+// Fills `vertex_permutation` (new number of every vertex) and `parent_map` (per new number,
+// the new number of the vertex it collapsed onto, 0 for none) from the mesh, which it
+// consumes: the vertex removed first takes the last number.
+void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation, std::vector<int32_t>& parent_map);
+
+}  // namespace qx

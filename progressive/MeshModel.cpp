@@ -1,0 +1,290 @@
+// The mesh model's out-of-line parts: the list pools' growth, building the mesh from the
+// index buffer, and the classification of border and locked vertices.
+#include "MeshModel.h"
+
+#include "CostRules.h"
+
+#include <algorithm>
+
+namespace qx {
+
+namespace {
+
+void ResizePool(ListPool& pool, size_t room)
+{
+    pool.room = room;
+    pool.data.resize(room + kSearchSlack);
+    if (pool.has_payload)
+        pool.payload.resize(room);
+    if (pool.has_texture)
+        pool.texture.resize(room);
+}
+
+// Moves every live list to the front, in offset order and without gaps, so that each moves
+// down or stays; then hands part of the room left, a few entries each, back to the lists as
+// spare, moving them up from the last one. Without spare, every list that grows after a
+// pack would move to the end and leave its old place empty, and the pool, sized a little
+// above its lists, would soon pack again.
+constexpr uint32_t kPackSpare = 4;
+
+void PackPool(ListPool& pool)
+{
+    // Sorted as plain keys (offset, owner): an order through the list records would be
+    // several times dearer, and a pool packs a few times in most conversions.
+    uint64_t* order = pool.pack_order.data();
+    uint32_t live = 0;
+    for (uint32_t v = 0; v < (uint32_t)pool.lists.size(); ++v)
+        if (pool.lists[v].capacity != 0)
+            order[live++] = (uint64_t)pool.lists[v].offset << 32 | v;
+    std::sort(order, order + live);
+    uint32_t offset = 0;
+    for (uint32_t k = 0; k < live; ++k) {
+        ListRef& list = pool.lists[(uint32_t)order[k]];
+        assert(offset <= list.offset);
+        MoveEntries(pool, list.offset, offset, list.size);
+        list.offset = offset;
+        list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
+        offset += list.capacity;
+    }
+    // Half the room left goes to spare, so that the moves after the pack have room too.
+    const uint32_t spare =
+        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.room - offset) / (2 * (size_t)live)));
+    if (spare != 0) {
+        for (uint32_t k = live; k-- > 0;) {
+            ListRef& list = pool.lists[(uint32_t)order[k]];
+            const uint32_t moved = list.offset + k * spare;
+            MoveEntries(pool, list.offset, moved, list.size);
+            list.offset = moved;
+            list.capacity += spare;
+        }
+        offset += live * spare;
+    }
+    pool.used = offset;
+}
+
+}  // namespace
+
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload,
+               bool with_texture)
+{
+    uint64_t total = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        total += initial_capacity[v];
+    pool.has_payload = with_payload;
+    pool.has_texture = with_texture;
+    // Face entries are narrow, so the face pool keeps room enough that it hardly ever
+    // packs; the neighbour pool, six times wider an entry, packs now and then instead.
+    const uint64_t slack = with_payload ? total / 8 : total / 2 + 2 * (uint64_t)vertex_count;
+    const size_t room = (size_t)(total + slack + 64);
+    // Every array the pool uses is as long as its entries: a conversion without texture
+    // pairs may have grown the entries and not the texture terms.
+    const size_t target = std::max(room, pool.room);
+    if (pool.room < target || (with_payload && pool.payload.size() < target) ||
+        (with_texture && pool.texture.size() < target))
+        ResizePool(pool, target);
+    pool.lists.resize(vertex_count);
+    pool.pack_order.resize(vertex_count);
+    uint32_t offset = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        pool.lists[v] = {offset, 0, initial_capacity[v]};
+        offset += initial_capacity[v];
+    }
+    pool.used = offset;
+}
+
+[[gnu::noinline]] void GrowList(ListPool& pool, uint32_t owner)
+{
+    const uint32_t capacity = std::max<uint32_t>(4, 2 * pool.lists[owner].capacity);
+    if (pool.used + (size_t)capacity > pool.room) {
+        PackPool(pool);
+        // Not reached for the room ResetPool gives; kept so that no input can overrun.
+        if (pool.used + (size_t)capacity > pool.room)
+            ResizePool(pool, 2 * (pool.used + (size_t)capacity));
+    }
+    ListRef& list = pool.lists[owner];
+    MoveEntries(pool, list.offset, pool.used, list.size);
+    list.offset = pool.used;
+    list.capacity = capacity;
+    pool.used += capacity;
+}
+
+// A new link gets its move's factors at once: its owner is priced next, after the build or
+// after the collapse that linked it, so they are computed as often as on first use, and the
+// pricing does not branch on whether each move has them. Out of line, so that a link that
+// is only counted again costs a search and an increment.
+[[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n)
+{
+    Append(mesh.neighbours, self, n);
+    FillMoveTerms(mesh, rules, self, n,
+                  mesh.neighbours.payload[mesh.neighbours.lists[self].offset + ListSize(mesh.neighbours, self) - 1]);
+}
+
+namespace {
+
+// Linking a triangle is done in two passes, its normal and face entries first (AddTriangle)
+// and the neighbour links second, vertex by vertex (BuildMesh), so that each neighbour list
+// can be given its exact size in between. Each list still receives its entries in triangle
+// order, and within a triangle in corner order, as one pass over the triangles would.
+void AddTriangle(Mesh& mesh, uint32_t t)
+{
+    ComputeNormal(mesh, t);
+    const uint16_t* c = mesh.triangles[t].corners;
+    for (uint32_t i = 0; i < 3; ++i)
+        Append(mesh.faces, c[i], t);
+}
+
+// A vertex with an edge that only one of its triangles has.
+bool IsBorderVertex(const Mesh& mesh, uint32_t v)
+{
+    const uint32_t neighbour_count = ListSize(mesh.neighbours, v);
+    const MoveTerms* terms = mesh.neighbours.payload.data() + mesh.neighbours.lists[v].offset;
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        if (terms[i].shared == 1)
+            return true;
+    return false;
+}
+
+void ComputeLocked(Mesh& mesh, uint32_t v, float border_cos, float border_tolerance)
+{
+    if (!mesh.border[v])
+        return;
+    mesh.locked[v] = 1;
+    uint32_t ends[2];
+    uint32_t end_count = 0;
+    const uint32_t neighbour_count = ListSize(mesh.neighbours, v);
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = ListAt(mesh.neighbours, v, i);
+        if (mesh.border[n]) {
+            if (end_count == 2)
+                return;  // three or more border neighbours
+            ends[end_count++] = n;
+        }
+    }
+    if (end_count != 2)
+        return;
+    const Vector3f& p = mesh.position[ends[0]];
+    const Vector3f& q = mesh.position[ends[1]];
+    const Vector3f A = Difference(mesh.position[v], p);
+    const Vector3f B = Difference(mesh.position[v], q);
+    if (Length(A) < (double)kLeastBorderDistance || Length(B) < (double)kLeastBorderDistance)
+        return;
+    // The cosine of the opening angle at v; a straight border gives -1.
+    if (!(Dot(Normalize(A), Normalize(B)) < (double)border_cos))
+        return;
+    mesh.locked[v] = 0;
+    // Distance of v from the line through p and q: h is the distance from p to the foot of
+    // the perpendicular, e the squared distance from the line.
+    const float a = (float)Length(A);
+    const float b = (float)Length(B);
+    const double g = Length(Difference(q, p));
+    const double h = ((double)a * a - (double)b * b + g * g) / (2.0 * g);
+    const double e = (double)a * a - h * h;
+    if (e < 0.0)
+        return;
+    if (std::sqrt(e) > (double)border_tolerance)
+        mesh.locked[v] = 1;
+}
+
+}  // namespace
+
+// Links every triangle whose three corners differ. A triangle that names one vertex twice
+// would make that vertex its own neighbour; it stays in the index buffer only, where it is
+// degenerate from the start.
+void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices, const P_UV* pairs,
+               uint32_t pair_count, const uint16_t* indices, uint32_t triangle_count, uint32_t vertex_count,
+               uint32_t* mark, uint32_t* slot)
+{
+    mesh.position.resize(vertex_count);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        mesh.position[v] = vertices[v]->position;
+
+    // Face lists get exactly their initial size, neighbour lists theirs and two more (the
+    // room a collapse onto a manifold vertex needs); a list that outgrows it moves once.
+    std::vector<uint32_t>& face_capacity = mesh.list_capacity;
+    face_capacity.assign(vertex_count, 0);
+    mesh.triangles.clear();
+    mesh.triangles.reserve(triangle_count);
+    for (uint32_t t = 0; t < triangle_count; ++t) {
+        const uint16_t* c = indices + 3 * t;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+            continue;
+        mesh.triangles.push_back({{c[0], c[1], c[2]}, 0, {0.0f, 0.0f, 0.0f}});
+        for (uint32_t i = 0; i < 3; ++i)
+            ++face_capacity[c[i]];
+    }
+    ResetPool(mesh.faces, vertex_count, face_capacity.data(), false, false);
+    for (uint32_t t = 0; t < (uint32_t)mesh.triangles.size(); ++t)
+        AddTriangle(mesh, t);
+    std::vector<uint32_t>& neighbour_capacity = mesh.list_capacity;
+    uint32_t* counted_for = mark;  // the last vertex that counted it
+    std::fill_n(counted_for, vertex_count, kNone);
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        uint32_t count = 0;
+        for (uint32_t f = 0; f < ListSize(mesh.faces, v); ++f) {
+            for (const uint32_t corner : mesh.triangles[ListAt(mesh.faces, v, f)].corners) {
+                // Without a branch: which corner is v follows no pattern. v marks
+                // itself, which no other vertex reads.
+                count += (corner != v) & (counted_for[corner] != v);
+                counted_for[corner] = v;
+            }
+        }
+        neighbour_capacity[v] = count + 2;
+    }
+    mesh.pair_count = pair_count;
+    ResetPool(mesh.neighbours, vertex_count, neighbour_capacity.data(), true, pair_count != 0);
+
+    mesh.cost_stride = 3 + 2 * pair_count;
+    mesh.cost_data.resize((size_t)vertex_count * mesh.cost_stride);
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        float* data = &mesh.cost_data[(size_t)v * mesh.cost_stride];
+        *data++ = mesh.position[v].x;
+        *data++ = mesh.position[v].y;
+        *data++ = mesh.position[v].z;
+        const P_UV* its_pairs = pairs + (size_t)v * pair_count;
+        for (uint32_t i = 0; i < pair_count; ++i) {
+            *data++ = its_pairs[i].u;
+            *data++ = its_pairs[i].v;
+        }
+    }
+
+    // The links, vertex by vertex: its triangles in order and each one's other corners in
+    // order, as linking the triangles in order would append them, each link counted once a
+    // triangle. A neighbour is marked for the second pass as v + kMaxVertices, apart from
+    // the first pass's marks, and its slot in v's list noted beside the mark.
+    uint32_t* linked_at = slot;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        const uint32_t its_mark = v + kMaxVertices;
+        for (uint32_t f = 0; f < ListSize(mesh.faces, v); ++f) {
+            const CornerPair others = OtherCorners(mesh.triangles[ListAt(mesh.faces, v, f)].corners, v);
+            for (const uint32_t corner : others.corners) {
+                if (counted_for[corner] != its_mark) {
+                    counted_for[corner] = its_mark;
+                    linked_at[corner] = ListSize(mesh.neighbours, v);
+                    AppendNeighbour(mesh, rules, v, corner);
+                }
+                MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[v].offset + linked_at[corner]];
+                assert(terms.shared < 0xFFFF);
+                ++terms.shared;
+            }
+        }
+    }
+    mesh.cost.resize(vertex_count);
+    mesh.target.resize(vertex_count);
+}
+
+uint32_t ClassifyVertices(Mesh& mesh, float border_cos, float border_tolerance)
+{
+    const uint32_t vertex_count = (uint32_t)mesh.position.size();
+    mesh.border.assign(vertex_count, 0);
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        mesh.border[v] = IsBorderVertex(mesh, v) ? 1 : 0;
+    mesh.locked.assign(vertex_count, 0);
+    uint32_t locked_count = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        ComputeLocked(mesh, v, border_cos, border_tolerance);
+        locked_count += mesh.locked[v];
+    }
+    return locked_count;
+}
+
+}  // namespace qx

@@ -1,0 +1,408 @@
+// The mesh model: vertices and triangles in flat arrays indexed by creation position, each
+// vertex's neighbours and triangles in list pools, and the operations that keep the links
+// consistent while the collapse removes triangles and moves their corners. Every list grows
+// at its end and keeps its order on removal, since list order decides the ties.
+#pragma once
+
+#include "Simd.h"
+#include "Vector3f.h"
+#include "qxProgressive.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace qx {
+
+constexpr uint32_t kMaxVertices = 65536;  // vertex numbers are 16-bit
+constexpr uint32_t kMaxIndices = 65536;   // fix positions are 16-bit
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+struct CostRules;
+
+// The record PM_CreateVertex makes. Records sit in blocks that never move, so the handle
+// returned to the caller stays a pointer to its record while the vertex is listed. Its
+// texture pairs are kept apart by the library, only those the cost reads, so that a record
+// does not carry room for every pair a vertex could have.
+struct Vertex {
+    Vector3f position;
+    int32_t index;
+};
+
+// Corners are 16-bit (vertex numbers fit), so that a removed triangle, which keeps them, is
+// marked apart: every 16-bit value can name a vertex.
+struct Triangle {
+    uint16_t corners[3];  // creation positions, in index-buffer order
+    uint16_t removed;     // 1 once a collapse took it out: it names no vertex any more
+    Vector3f normal;      // unit normal, or zero for a triangle of zero area
+};
+static_assert(sizeof(Triangle) == 20, "a triangle stays narrow");
+
+// One growable list per vertex, all in one flat buffer. A list that outgrows its slot moves
+// to the end of the buffer with twice the room; when the buffer runs out, the live lists are
+// packed to its front in offset order. The buffer is sized before the collapse a little
+// above the lists' total (see ResetPool), and that total does not grow from one collapse to
+// the next (a collapse removes at least as many neighbour links and face entries as it
+// adds), so the collapse loop allocates nothing. Only a contrived mesh, a hub collapsing
+// onto a hub, could outgrow the room between two packs; the buffer then grows, and keeps
+// that storage.
+struct ListRef {
+    uint32_t offset;
+    uint32_t size;
+    uint32_t capacity;
+};
+
+// Per neighbour entry: the parts of the move's cost that never change, since a collapse
+// moves no vertex and no texture pair: L^length_power when the power is 0 or 1 (the usual
+// case: the factor is then 1 or the float itself, exact as a float), else L, whose power is
+// taken where the cost is formed. The texture term sits beside the entry (ListPool::texture)
+// and only when the cost reads texture pairs; without them it is 1, so a mesh without pairs
+// keeps 12 bytes a link. And the move's curvature (before the penalty) as last priced, which
+// a collapse changes only where it changed the vertex's triangles. NaN until first priced;
+// the factors are filled when the link is made (AppendNeighbour).
+struct MoveTerms {
+    float length;
+    float curvature;
+    uint16_t witness;  // a triangle whose term is the curvature, or kNoWitness
+    // How many of the owner's triangles have this neighbour as a corner: a link goes when
+    // that falls to 0, and a border edge is one with a count of 1.
+    uint16_t shared;
+};
+static_assert(sizeof(MoveTerms) == 12, "a neighbour entry's payload stays narrow");
+// Triangle numbers fit 16 bits: a buffer holds at most 65536 / 3 triangles.
+constexpr uint16_t kNoWitness = 0xFFFF;
+static_assert(kMaxIndices / 3 < kNoWitness, "triangle numbers must fit a witness");
+
+inline uint32_t WitnessOf(const MoveTerms& terms)
+{
+    return terms.witness == kNoWitness ? kNone : terms.witness;
+}
+
+inline void SetWitness(MoveTerms& terms, uint32_t triangle)
+{
+    assert(triangle == kNone || triangle < kNoWitness);
+    terms.witness = triangle == kNone ? kNoWitness : (uint16_t)triangle;
+}
+
+// Entries are vertex or triangle numbers, both below 65536.
+struct ListPool {
+    std::vector<uint16_t> data;
+    std::vector<MoveTerms> payload;  // beside data, entry for entry (neighbour lists only)
+    std::vector<float> texture;      // T^uv_power or T, likewise, when the cost reads pairs
+    bool has_payload;
+    bool has_texture;
+    std::vector<ListRef> lists;
+    std::vector<uint64_t> pack_order;  // scratch of PackPool: (offset, owner) of the live lists
+    uint32_t used;
+    size_t room;  // entries the lists may take; data holds kSearchSlack more (see Find)
+};
+
+// Find reads a short list as sixteen entries, and a longer one eight entries a step, and so
+// up to fifteen entries past its end.
+constexpr size_t kSearchSlack = 16;
+
+// Lays out one list per vertex with the given room, the pool sized a little above their
+// total; keeps the storage of earlier conversions.
+void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_capacity, bool with_payload,
+               bool with_texture);
+// Gives a full list twice the room (see ListRef); out of line, so that the appends that call
+// it stay small enough to inline.
+[[gnu::noinline]] void GrowList(ListPool& pool, uint32_t owner);
+
+// Moves a list's entries from one place to another that may overlap it.
+inline void MoveEntries(ListPool& pool, uint32_t from, uint32_t to, uint32_t count)
+{
+    std::memmove(pool.data.data() + to, pool.data.data() + from, count * sizeof(uint16_t));
+    if (pool.has_payload)
+        std::memmove(pool.payload.data() + to, pool.payload.data() + from, count * sizeof(MoveTerms));
+    if (pool.has_texture)
+        std::memmove(pool.texture.data() + to, pool.texture.data() + from, count * sizeof(float));
+}
+
+inline uint32_t ListSize(const ListPool& pool, uint32_t owner)
+{
+    return pool.lists[owner].size;
+}
+
+inline uint32_t ListAt(const ListPool& pool, uint32_t owner, uint32_t i)
+{
+    assert(i < pool.lists[owner].size);
+    return pool.data[pool.lists[owner].offset + i];
+}
+
+inline void Append(ListPool& pool, uint32_t owner, uint32_t value)
+{
+    if (pool.lists[owner].size == pool.lists[owner].capacity)
+        GrowList(pool, owner);
+    ListRef& list = pool.lists[owner];
+    if (pool.has_payload)
+        pool.payload[list.offset + list.size] = {NAN, NAN, kNoWitness, 0};
+    assert(value < 0x10000);
+    pool.data[list.offset + list.size++] = (uint16_t)value;
+}
+
+[[maybe_unused]] inline bool Contains(const ListPool& pool, uint32_t owner, uint32_t value)
+{
+    const ListRef& list = pool.lists[owner];
+    const uint16_t* items = pool.data.data() + list.offset;
+    return std::find(items, items + list.size, value) != items + list.size;
+}
+
+// Removes the element at i, keeping the order of the rest.
+constexpr uint32_t kLongTail = 64;
+
+inline void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
+{
+    ListRef& list = pool.lists[owner];
+    assert(i < list.size);
+    // Most lists are short (a vertex's degree), where a plain loop beats the call of a block
+    // move; a hub's long tail is moved as a block.
+    uint16_t* items = pool.data.data() + list.offset;
+    const uint32_t size = list.size;
+    if (size - i > kLongTail) {
+        MoveEntries(pool, list.offset + i + 1, list.offset + i, size - i - 1);
+    } else if (pool.has_texture) {
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        float* texture = pool.texture.data() + list.offset;
+        for (uint32_t k = i + 1; k < size; ++k) {
+            items[k - 1] = items[k];
+            payload[k - 1] = payload[k];
+            texture[k - 1] = texture[k];
+        }
+    } else if (pool.has_payload) {
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        for (uint32_t k = i + 1; k < size; ++k) {
+            items[k - 1] = items[k];
+            payload[k - 1] = payload[k];
+        }
+    } else {
+        for (uint32_t k = i + 1; k < size; ++k)
+            items[k - 1] = items[k];
+    }
+    list.size = size - 1;
+}
+
+// Position of value in the list, or its size when absent. A list of up to sixteen entries
+// (a vertex's degree) is compared whole, with no branch: the entries past its end are in the
+// pool's slack or another list, and a match there is not taken. A longer one is compared
+// eight entries a step, and a hub's, as long as its degree and searched at every collapse
+// next to it, 32 entries a step first.
+inline uint32_t Find(const ListPool& pool, uint32_t owner, uint32_t value)
+{
+    const ListRef& list = pool.lists[owner];
+    const uint16_t* items = pool.data.data() + list.offset;
+    const uint32_t size = list.size;
+    uint32_t i = 0;
+#if defined(QX_SSE2)
+    assert(value <= 0xFFFF);
+    assert(list.offset + (size_t)size + kSearchSlack <= pool.data.size());
+    const __m128i key = _mm_set1_epi16((short)value);
+    const auto matches_at = [&](uint32_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(items + at));
+        return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(block, key));  // two bits an entry
+    };
+    if (size <= 16) {
+        // A bit just past the last entry's two stands for the end, so that the lowest set
+        // bit is the first match or the end, never a match past it.
+        const uint64_t end = 1ull << (2 * size);
+        const uint64_t matches = (uint64_t)matches_at(8) << 16 | matches_at(0);
+        return (uint32_t)__builtin_ctzll(matches | end) / 2;
+    }
+    for (; i + 32 <= size; i += 32) {
+        const __m128i* block = reinterpret_cast<const __m128i*>(items + i);
+        const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block), key),
+                                         _mm_cmpeq_epi16(_mm_loadu_si128(block + 1), key));
+        const __m128i high = _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block + 2), key),
+                                          _mm_cmpeq_epi16(_mm_loadu_si128(block + 3), key));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
+            break;
+    }
+    for (; i < size; i += 8) {
+        const uint32_t matches = matches_at(i);
+        if (matches != 0) {
+            const uint32_t at = i + (uint32_t)__builtin_ctz(matches) / 2;
+            return at < size ? at : size;
+        }
+    }
+    return size;
+#else
+    for (; i < size; ++i)
+        if (items[i] == value)
+            return i;
+    return size;
+#endif
+}
+
+inline void ReleaseList(ListPool& pool, uint32_t owner)
+{
+    pool.lists[owner] = {0, 0, 0};
+}
+
+// The vertex and triangle records of one conversion, as flat arrays: what Vertex and
+// Triangle hold of the mesh, and each vertex's classification and cheapest move.
+struct Mesh {
+    std::vector<Vector3f> position;   // per vertex
+    std::vector<Triangle> triangles;  // creation order; a removed triangle stays, unlisted
+    ListPool neighbours;              // per vertex, each entry with its move's terms
+    ListPool faces;                   // per vertex: its triangles, in the order linked
+    std::vector<uint8_t> border;      // per vertex: on an open edge
+    std::vector<uint8_t> locked;      // per vertex: may not move
+    std::vector<float> cost;          // per vertex: its cheapest move's cost, as stored
+    std::vector<uint32_t> target;     // per vertex: that move's neighbour, or kNone
+    // What a move's cost reads of a vertex, together: position, then the pairs that the
+    // texture term selects (only those).
+    std::vector<float> cost_data;
+    uint32_t pair_count = 0;              // selected pairs per vertex
+    uint32_t cost_stride = 3;             // floats per vertex in cost_data
+    std::vector<uint32_t> list_capacity;  // initial list sizes, while the mesh is built
+};
+
+// The two corners of a triangle other than v, in corner order, picked without a branch:
+// which corner is v follows no pattern from one triangle to the next.
+struct CornerPair {
+    uint32_t corners[2];
+};
+
+[[gnu::always_inline]] inline CornerPair OtherCorners(const uint16_t* corners, uint32_t v)
+{
+    const uint32_t c0 = corners[0];
+    const uint32_t c1 = corners[1];
+    const uint32_t c2 = corners[2];
+    return {{c0 == v ? c1 : c0, c2 == v ? c1 : c2}};
+}
+
+inline bool HasCorner(const Mesh& mesh, uint32_t t, uint32_t v)
+{
+    const Triangle& tri = mesh.triangles[t];
+    return !tri.removed && (tri.corners[0] == v || tri.corners[1] == v || tri.corners[2] == v);
+}
+
+inline void ComputeNormal(Mesh& mesh, uint32_t t)
+{
+    Triangle& tri = mesh.triangles[t];
+    const Vector3f e1 = Difference(mesh.position[tri.corners[1]], mesh.position[tri.corners[0]]);
+    const Vector3f e2 = Difference(mesh.position[tri.corners[2]], mesh.position[tri.corners[1]]);
+    tri.normal = Cross(e1, e2);
+    if (Length(tri.normal) != 0.0)
+        tri.normal = Normalize(tri.normal);
+}
+
+// Appends n to self's neighbours with its move's factors (out of line, see the source).
+[[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n);
+
+// Links n to self for one more triangle of self: appended when absent, and counted.
+inline void LinkNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n)
+{
+    const uint32_t slot = Find(mesh.neighbours, self, n);
+    if (slot == ListSize(mesh.neighbours, self))
+        AppendNeighbour(mesh, rules, self, n);
+    MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[self].offset + slot];
+    assert(terms.shared < 0xFFFF);
+    ++terms.shared;
+}
+
+// Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
+// list holds each vertex at most once, so removing the one found is removing every
+// occurrence.
+inline void DropNeighbourIfUnshared(Mesh& mesh, uint32_t self, uint32_t n)
+{
+    const uint32_t slot = Find(mesh.neighbours, self, n);
+    if (slot == ListSize(mesh.neighbours, self))
+        return;
+    MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[self].offset + slot];
+    assert(terms.shared > 0);
+    if (--terms.shared == 0)
+        RemoveAt(mesh.neighbours, self, slot);
+}
+
+// The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
+// DetachVertex(u), which takes u out of every neighbour list. Between them nothing reads a
+// link to u: an append does not depend on it, and removal keeps the order of the rest, so
+// dropping such a link at once or at DetachVertex leaves the same lists. Both operations
+// therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
+// The collapse names the triangle's place in u's faces (`leaving_slot`), so that u's list
+// is not searched; a face list holds a triangle once.
+inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving, uint32_t leaving_slot)
+{
+    const uint16_t* c = mesh.triangles[t].corners;
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (c[i] == leaving) {
+            assert(ListAt(mesh.faces, leaving, leaving_slot) == t);
+            RemoveAt(mesh.faces, leaving, leaving_slot);
+        } else {
+            const uint32_t slot = Find(mesh.faces, c[i], t);
+            if (slot != ListSize(mesh.faces, c[i]))
+                RemoveAt(mesh.faces, c[i], slot);
+        }
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t j = (i + 1) % 3;
+        if (c[i] == leaving || c[j] == leaving)
+            continue;
+        DropNeighbourIfUnshared(mesh, c[i], c[j]);
+        DropNeighbourIfUnshared(mesh, c[j], c[i]);
+    }
+    // A removed triangle names no vertex, so that a move's remembered triangle (its witness)
+    // is known to be gone.
+    mesh.triangles[t].removed = 1;
+}
+
+inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
+{
+    uint16_t* c = mesh.triangles[t].corners;
+    const uint32_t k = c[0] == old_vertex ? 0 : c[1] == old_vertex ? 1 : 2;
+    assert(c[k] == old_vertex);
+    c[k] = (uint16_t)new_vertex;
+    // The collapse walks u's faces from the back, so t is the last of old_vertex's faces.
+    assert(ListAt(mesh.faces, old_vertex, ListSize(mesh.faces, old_vertex) - 1) == t);
+    --mesh.faces.lists[old_vertex].size;
+    Append(mesh.faces, new_vertex, t);
+    // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
+    // Then every two corners are linked; the two that stay were linked already (they shared
+    // this triangle, and a collapse drops no link between them), so only the links of
+    // new_vertex can be missing. new_vertex's list receives the other two in corner order,
+    // and each of theirs receives new_vertex, as linking every pair in order would.
+    const CornerPair others = OtherCorners(c, new_vertex);
+    const uint32_t first = others.corners[0];
+    const uint32_t second = others.corners[1];
+    assert(Contains(mesh.neighbours, first, second) && Contains(mesh.neighbours, second, first));
+    LinkNeighbour(mesh, rules, new_vertex, first);
+    LinkNeighbour(mesh, rules, new_vertex, second);
+    LinkNeighbour(mesh, rules, first, new_vertex);
+    LinkNeighbour(mesh, rules, second, new_vertex);
+    ComputeNormal(mesh, t);
+}
+
+// Unlinks u from its neighbours (u's own list holds each at most once and is released
+// whole). Taking u out of the vertex order is the heap's part.
+inline void DetachVertex(Mesh& mesh, uint32_t u)
+{
+    // A neighbour list holds u at most once, so taking out the one found (one block move of
+    // the rest and its payload) is taking out every occurrence.
+    const uint32_t neighbour_count = ListSize(mesh.neighbours, u);
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = ListAt(mesh.neighbours, u, i);
+        const uint32_t slot = Find(mesh.neighbours, n, u);
+        if (slot != ListSize(mesh.neighbours, n))
+            RemoveAt(mesh.neighbours, n, slot);
+    }
+    ReleaseList(mesh.neighbours, u);
+    ReleaseList(mesh.faces, u);
+}
+
+// ---- building and classifying ----
+
+// Links every triangle of the index buffer whose three corners differ (`triangle_count`
+// triangles, corners below `vertex_count`), with positions and texture pairs from the
+// library's vertex records; `mark` and `slot` are per-vertex scratch of `vertex_count`
+// entries each.
+void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices, const P_UV* pairs,
+               uint32_t pair_count, const uint16_t* indices, uint32_t triangle_count, uint32_t vertex_count,
+               uint32_t* mark, uint32_t* slot);
+// Sets every vertex's border flag, then its locked flag (which reads the neighbours' border
+// flags, so after the border pass); returns the number of locked vertices.
+uint32_t ClassifyVertices(Mesh& mesh, float border_cos, float border_tolerance);
+
+}  // namespace qx

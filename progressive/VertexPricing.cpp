@@ -1,0 +1,404 @@
+// The pricing of a vertex: its triangles gathered, its face terms in a table when it has at
+// most kTermTableSide triangles, each move's curvature from the rows of its sides, and the
+// cheapest move chosen as the cost rules say (CostRules.h).
+#include "VertexPricing.h"
+
+#include "Conversion.h"
+
+namespace qx {
+
+void PreparePricing(PricingScratch& scratch, uint32_t vertex_count)
+{
+    scratch.face_terms.resize((kTermTableSide + 1) * kTermRowStride);  // and a spare row (FillFaceTerms)
+    scratch.neighbour_slot.resize(vertex_count);
+    scratch.side_count.resize(vertex_count);
+    scratch.side_pair.resize(2 * (size_t)vertex_count);
+    scratch.side_start.resize(vertex_count);
+    scratch.side_end.resize(vertex_count);
+}
+
+void ReleaseLargePricingScratch(PricingScratch& scratch)
+{
+    ReleaseIfLarge(scratch.face_normal);
+    ReleaseIfLarge(scratch.least);
+    ReleaseIfLarge(scratch.sides);
+    ReleaseIfLarge(scratch.face_slots);
+    ReleaseIfLarge(scratch.move_cost);
+}
+
+namespace {
+
+// The same for two of u's gathered triangles.
+double FaceTermUnrounded(const PricingScratch& scratch, uint32_t i, uint32_t j)
+{
+    return NormalTermUnrounded(scratch.face_normal[i], scratch.face_normal[j]);
+}
+
+float FaceTerm(const PricingScratch& scratch, uint32_t i, uint32_t j)
+{
+    return (float)FaceTermUnrounded(scratch, i, j);
+}
+
+// The table of a vertex priced whole holds each row to a multiple of eight columns, with
+// zeros past its last triangle: finite face terms are positive, so no maximum takes a zero,
+// and a move's curvature reads eight terms a step, most vertices' triangles in one.
+void PadFaceTerms(PricingScratch& scratch, uint32_t face_count)
+{
+    for (uint32_t i = 0; i < face_count; ++i)
+        std::fill_n(&scratch.face_terms[i * kTermRowStride + face_count], 8, 0.0f);
+}
+
+// The face terms between every two of u's gathered triangles (at most kTermTableSide), each
+// row padded (see PadFaceTerms). They are symmetric to the bit (the same products, summed in
+// the same order), so each row is computed up to the diagonal and mirrored into the column.
+// Two columns a step, as two lanes of doubles that round exactly as the scalar arithmetic
+// does; an even row's last step takes the diagonal and the next column, whose mirror past
+// the last row lands in the table's spare row.
+[[gnu::always_inline]] inline void FillFaceTerms(PricingScratch& scratch, uint32_t face_count)
+{
+    assert(face_count <= kTermTableSide);
+    const WideNormal* normals = scratch.face_normal.data();
+    float* table = scratch.face_terms.data();
+#if defined(QX_SSE2)
+    // The columns two by two, their components apart, each pair made when its first row is
+    // reached; a lane past the last triangle holds zeros.
+    constexpr uint32_t kPairs = kTermTableSide / 2;
+    __m128d column_x[kPairs], column_y[kPairs], column_z[kPairs];
+    const __m128d bias = _mm_set1_pd((double)kFaceTermBias);
+    const __m128d half = _mm_set1_pd((double)kHalf);
+    const __m128 zeros = _mm_setzero_ps();
+    // Unrolled whole for the constant counts PriceVertex is given, so that each row's loop
+    // has a constant length too.
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const WideNormal& a = normals[i];
+        if ((i & 1) == 0) {
+            const WideNormal b = i + 1 < face_count ? normals[i + 1] : WideNormal{0.0, 0.0, 0.0};
+            column_x[i / 2] = _mm_set_pd(b.x, a.x);
+            column_y[i / 2] = _mm_set_pd(b.y, a.y);
+            column_z[i / 2] = _mm_set_pd(b.z, a.z);
+        }
+        const __m128d x = _mm_set1_pd(a.x);
+        const __m128d y = _mm_set1_pd(a.y);
+        const __m128d z = _mm_set1_pd(a.z);
+        float* row = table + i * kTermRowStride;
+        for (uint32_t p = 0; p <= i / 2; ++p) {
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(z, column_z[p]), _mm_mul_pd(y, column_y[p])),
+                                           _mm_mul_pd(x, column_x[p]));
+            const __m128 terms = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(bias, dot), half));
+            _mm_storel_pi(reinterpret_cast<__m64*>(row + 2 * p), terms);
+            _mm_store_ss(table + 2 * p * kTermRowStride + i, terms);
+            _mm_store_ss(table + (2 * p + 1) * kTermRowStride + i, _mm_shuffle_ps(terms, terms, 1));
+        }
+        _mm_storeu_ps(row + face_count, zeros);
+        _mm_storeu_ps(row + face_count + 4, zeros);
+    }
+#else
+    for (uint32_t i = 0; i < face_count; ++i)
+        for (uint32_t j = 0; j <= i; ++j)
+            table[i * kTermRowStride + j] = table[j * kTermRowStride + i] = NormalTerm(normals[i], normals[j]);
+    PadFaceTerms(scratch, face_count);
+#endif
+}
+
+// The largest, over a padded table row pair, of the lesser of two terms, and `start`: a
+// move's curvature over its two sides' rows (or over one row, given twice). Finite terms
+// are positive numbers, so the order of the minima and maxima does not matter.
+[[gnu::always_inline]] inline float LargestLeast(const float* first, const float* second, uint32_t face_count,
+                                                 float start)
+{
+#if defined(QX_SSE2)
+    __m128 largest = _mm_set1_ps(start);
+    __m128 upper = largest;
+    for (uint32_t i = 0; i < face_count; i += 8) {
+        largest = _mm_max_ps(largest, _mm_min_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)));
+        upper = _mm_max_ps(upper, _mm_min_ps(_mm_loadu_ps(first + i + 4), _mm_loadu_ps(second + i + 4)));
+    }
+    largest = _mm_max_ps(largest, upper);
+    largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
+    largest = _mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1));
+    return _mm_cvtss_f32(largest);
+#else
+    float largest = start;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const float least = second[i] < first[i] ? second[i] : first[i];
+        largest = largest < least ? least : largest;
+    }
+    return largest;
+#endif
+}
+
+// The curvature loop as written, for a vertex with a non-finite normal among its triangles:
+// a NaN face term replaces the running minimum m, a NaN m is replaced by the next term, and
+// K likewise, so the result depends on the order of both loops (u's triangles, then the
+// sides, each in u's face order). Min and max over the terms would drop the NaN instead.
+float LiteralCurvature(const PricingScratch& scratch, uint32_t face_count, const uint16_t* sides, uint32_t side_count)
+{
+    float curvature = kCurvatureFloor;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        float least = 1.0f;
+        for (uint32_t s = 0; s < side_count; ++s)
+            least = LiteralLeast(least, FaceTermUnrounded(scratch, i, sides[s]));
+        curvature = LiteralLargest(curvature, least);
+    }
+    return curvature;
+}
+
+// The face-term table of a soup's vertex, where most edges have one triangle: each row's
+// largest term, taken as the table is filled, is the curvature of the moves that the row's
+// triangle alone sides; and each move keeps its curvature and a witness, so that the vertex's
+// pricing after a collapse can be put off (PutOffPricing).
+constexpr uint32_t kSoupFaces = 8;  // a soup's vertex has at least this many triangles
+
+struct TableRows {
+    float largest[kTermTableSide];
+    uint8_t largest_at[kTermTableSide];  // a position where the row has its largest term
+    const uint16_t* faces;               // u's triangles, by position
+};
+
+// Keeps a move's curvature from the table, and a witness: a triangle whose least term against
+// the sides, held to 1, reaches it. The floor needs none. (The minima per triangle are in
+// scratch.least for more than two sides.)
+[[gnu::noinline]] void KeepTableCurvature(const PricingScratch& scratch, const TableRows& rows, MoveTerms& terms,
+                                          uint32_t face_count, const uint16_t* sides, uint32_t side_count,
+                                          float curvature)
+{
+    uint32_t at = kNone;
+    if (curvature > kCurvatureFloor) {
+        if (side_count == 1) {
+            at = rows.largest_at[sides[0]];
+        } else if (side_count == 2) {
+            const float* first = &scratch.face_terms[sides[0] * kTermRowStride];
+            const float* second = &scratch.face_terms[sides[1] * kTermRowStride];
+            for (uint32_t i = 0; i < face_count && at == kNone; ++i)
+                at = (second[i] < first[i] ? second[i] : first[i]) >= curvature ? i : kNone;
+        } else {
+            for (uint32_t i = 0; i < face_count && at == kNone; ++i)
+                at = scratch.least[i] >= curvature ? i : kNone;
+        }
+        assert(at != kNone);
+    }
+    terms.curvature = curvature;
+    SetWitness(terms, at == kNone ? kNone : rows.faces[at]);
+}
+
+// The curvature of a move whose edge has two of u's triangles (the common case) or one (a
+// border), from the table: the rows of its sides, a single one given twice, from the floor;
+// no face term tops the start of 1.
+[[gnu::always_inline]] inline float RowsCurvature(const PricingScratch& scratch, const uint16_t* sides,
+                                                  uint32_t side_count, uint32_t face_count)
+{
+    assert(side_count == 1 || side_count == 2);                           // a link stands for a shared triangle
+    const float* first = &scratch.face_terms[sides[0] * kTermRowStride];  // symmetric: row j
+    const float* second = &scratch.face_terms[sides[side_count - 1] * kTermRowStride];
+    const float curvature = LargestLeast(first, second, face_count, kCurvatureFloor);
+    return curvature < 1.0f ? curvature : 1.0f;
+}
+
+// Cost of moving u onto its neighbour v, unrounded, for a vertex with at most kTermTableSide
+// triangles or one with a non-finite normal. u's triangles are gathered, `sides` are the
+// positions of those on the edge u-v, in u's face order, and the face terms are in
+// scratch.face_terms when `table` is set. `terms` caches the first and last factor; `u_border`
+// and `u_locked` are u's flags, read once per vertex by the caller. `rows`, when given,
+// holds each row's largest term, and the move's curvature and witness are kept.
+double CollapseCost(Conversion& c, uint32_t v, bool u_border, bool u_locked, MoveTerms& terms, uint32_t face_count,
+                    const uint16_t* sides, uint32_t side_count, bool table, const TableRows* rows, bool finite)
+{
+    // The largest, over u's triangles, of the smallest face term against any side, starting
+    // from 1 and from the floor 0.0001. Literally: m = 1; for each side, if m is not less than
+    // the double term t, m = (float)t; then if K is not greater than m, K = m. Rounding to
+    // float is monotone, so the least of the rounded terms is the same float, ties included;
+    // with finite normals the terms are positive numbers, so the order of the minima and
+    // maxima does not matter. A non-finite normal makes its terms NaN: the literal loop.
+    float curvature = kCurvatureFloor;
+    if (!finite) {
+        curvature = LiteralCurvature(c.scratch, face_count, sides, side_count);
+    } else if (table && side_count == 1 && rows != nullptr) {  // a soup's edge of one triangle
+        // The largest term of the triangle's row, known, then no more than 1: the same as the
+        // largest of the terms each held to 1, since holding to 1 keeps the order.
+        const float largest = rows->largest[sides[0]];
+        curvature = curvature < largest ? largest : curvature;
+        curvature = curvature < 1.0f ? curvature : 1.0f;
+    } else if (table && side_count <= 2) {
+        curvature = RowsCurvature(c.scratch, sides, side_count, face_count);
+    } else {
+        float* least = c.scratch.least.data();
+        std::fill_n(least, face_count, 1.0f);
+        for (uint32_t s = 0; s < side_count; ++s) {
+            const uint32_t j = sides[s];
+            for (uint32_t i = 0; i < face_count; ++i) {
+                const float term = table ? c.scratch.face_terms[j * kTermRowStride + i] : FaceTerm(c.scratch, i, j);
+                least[i] = term < least[i] ? term : least[i];
+            }
+        }
+        for (uint32_t i = 0; i < face_count; ++i)
+            curvature = curvature < least[i] ? least[i] : curvature;
+    }
+    if (rows != nullptr)
+        KeepTableCurvature(c.scratch, *rows, terms, face_count, sides, side_count, curvature);
+    return MoveCost(c.rules, c.mesh, u_border, u_locked, v, terms, curvature);
+}
+
+// The cheapest move of u, which has `neighbour_count` neighbours and `face_count` triangles,
+// after `collapse` when given. Inline, so that its caller can give the common triangle counts
+// as constants.
+[[gnu::always_inline]] inline void PriceVertex(Conversion& c, uint32_t u, const CollapseRecord* collapse,
+                                               bool from_bounds, uint32_t neighbour_count, uint32_t face_count)
+{
+    // Plain pointers: through the vectors, every store to one of these integer arrays would
+    // make the compiler reload every vector's start and every list's offset.
+    const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
+    const uint16_t* faces = c.mesh.faces.data.data() + c.mesh.faces.lists[u].offset;
+    const uint32_t* side_count = c.scratch.side_count.data();
+    const uint16_t* side_pair = c.scratch.side_pair.data();
+    const uint32_t* side_start = c.scratch.side_start.data();
+    const uint16_t* sides = c.scratch.sides.data();
+    if (face_count > c.scratch.face_normal.size() || 2 * (size_t)face_count > c.scratch.sides.size() ||
+        face_count > c.scratch.face_slots.size()) {
+        Reserve(c.scratch.face_normal, face_count);
+        Reserve(c.scratch.sides, 2 * (size_t)face_count);
+        Reserve(c.scratch.face_slots, face_count);
+        sides = c.scratch.sides.data();
+    }
+    const GatherResult gathered_faces =
+        GatherFaces(c.scratch, c.mesh, u, neighbours, neighbour_count, faces, face_count, face_count > kTermTableSide);
+    const bool finite = gathered_faces.finite;
+    const bool crowded = gathered_faces.crowded;
+    // Dot products are symmetric to the bit (the same products, summed in the same order),
+    // so row j of the table serves as column j.
+    const bool table = finite && face_count <= kTermTableSide;
+    if (!finite && face_count > kTermTableSide) {
+        PriceNonFiniteHub(c, u, neighbours, neighbour_count, faces, face_count, crowded,
+                          from_bounds && c.many.priced_by[u] == kPricedNonFinite ? c.many.nonfinite_from[u] : kNone);
+        return;
+    }
+    if (finite && !table) {
+        const GatheredVertex gathered = {u,         neighbours, neighbour_count, faces,   face_count,      side_count,
+                                         side_pair, side_start, sides,           crowded, kCurvatureFloor, nullptr};
+        PriceManyFaceMoves(c, gathered, collapse, from_bounds);
+        return;
+    }
+    {
+        c.many.priced_by[u] = kPricedByTable;
+        if (face_count > c.scratch.least.size())
+            Reserve(c.scratch.least, face_count);  // only this path takes a minimum per triangle
+        MoveTerms* move_terms = c.mesh.neighbours.payload.data() + c.mesh.neighbours.lists[u].offset;
+        const bool u_border = c.mesh.border[u] != 0;
+        const bool u_locked = c.mesh.locked[u] != 0;
+        // A soup's vertex (see TableRows): the triangles side 2 x face_count edges in all, so
+        // with more than one and a half neighbours per triangle, more edges than triangles
+        // have one triangle. A border's corner has that with a triangle or two, and is not
+        // one. The rows are a local record, which the table's stores cannot change.
+        TableRows soup_rows;
+        const TableRows* rows = nullptr;
+        if (table) {
+            if (face_count >= kSoupFaces && 2 * neighbour_count > 3 * face_count) {
+                rows = &soup_rows;
+                soup_rows.faces = faces;
+                c.many.priced_by[u] = kPricedSoup;
+                float* largest = soup_rows.largest;
+                uint8_t* largest_at = soup_rows.largest_at;
+                for (uint32_t i = 0; i < face_count; ++i) {
+                    float largest_of_i = 0.0f;  // finite face terms are positive
+                    uint32_t at = 0;
+                    for (uint32_t j = 0; j < i; ++j) {
+                        const float term = FaceTerm(c.scratch, i, j);
+                        c.scratch.face_terms[i * kTermRowStride + j] = term;
+                        c.scratch.face_terms[j * kTermRowStride + i] = term;
+                        if (largest_of_i < term) {
+                            largest_of_i = term;
+                            at = j;
+                        }
+                        if (largest[j] < term) {
+                            largest[j] = term;
+                            largest_at[j] = (uint8_t)i;
+                        }
+                    }
+                    const float term = FaceTerm(c.scratch, i, i);
+                    c.scratch.face_terms[i * kTermRowStride + i] = term;
+                    largest[i] = largest_of_i < term ? term : largest_of_i;
+                    largest_at[i] = (uint8_t)(largest_of_i < term ? i : at);
+                }
+                PadFaceTerms(c.scratch, face_count);
+            } else {
+                FillFaceTerms(c.scratch, face_count);
+            }
+        }
+        if (neighbour_count > c.scratch.move_cost.size())
+            Reserve(c.scratch.move_cost, neighbour_count);
+        double* move_cost = c.scratch.move_cost.data();
+        MoveChoice choice;
+        if (table && !crowded && rows == nullptr && HasPlainCost(c.rules, c.mesh)) {
+            // The common case, written out: every edge has one or two of the triangles, and
+            // the cost is the curvature (penalised or not) times the stored length factor.
+            const uint8_t* border = c.mesh.border.data();
+            for (uint32_t i = 0; i < neighbour_count; ++i) {
+                const uint32_t n = neighbours[i];
+                float curvature = RowsCurvature(c.scratch, &side_pair[2 * i], side_count[i], face_count);
+                if (u_border | u_locked)  // the same for all of u's moves
+                    curvature = PenalisedCurvature((u_border & !border[n]) | u_locked, curvature);
+                move_cost[i] = (double)curvature * (double)move_terms[i].length;
+                choice.Offer(n, move_cost[i]);
+            }
+        } else {
+            for (uint32_t i = 0; i < neighbour_count; ++i) {
+                const uint32_t n = neighbours[i];
+                const uint16_t* its_sides = crowded ? &sides[side_start[i]] : &side_pair[2 * i];
+                move_cost[i] = CollapseCost(c, n, u_border, u_locked, move_terms[i], face_count, its_sides,
+                                            side_count[i], table, rows, finite);
+                choice.Offer(n, move_cost[i]);
+            }
+        }
+        choice.Store(c.mesh, u, neighbours, move_cost, neighbour_count);
+    }
+}
+
+// The cheapest move of u, after `collapse` when given (a collapse next to u).
+}  // namespace
+
+void ComputeVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* collapse)
+{
+    // A vertex whose pricing was put off, priced before another collapse, keeps a lower
+    // bound of each move's curvature.
+    const bool from_bounds = c.many.put_off[u] && collapse == nullptr;
+    c.many.put_off[u] = 0;
+    const uint32_t neighbour_count = ListSize(c.mesh.neighbours, u);
+    if (neighbour_count == 0) {
+        c.mesh.target[u] = kNone;
+        c.mesh.cost[u] = kLonelyCost;
+        return;
+    }
+    // Nearly every vertex of a real mesh has at most eight triangles, and how many varies
+    // from one to the next: with the count a constant, the loops over the triangles are laid
+    // out for it, and their ends are not mispredicted.
+    const uint32_t face_count = ListSize(c.mesh.faces, u);
+    switch (face_count) {
+    case 1:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 1);
+    case 2:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 2);
+    case 3:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 3);
+    case 4:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 4);
+    case 5:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 5);
+    case 6:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 6);
+    case 7:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 7);
+    case 8:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 8);
+    default:
+        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, face_count);
+    }
+}
+
+void ComputeAllCollapses(Conversion& c)
+{
+    const uint32_t vertex_count = (uint32_t)c.mesh.position.size();
+    for (uint32_t v = 0; v < vertex_count; ++v)
+        ComputeVertexCollapse(c, v, nullptr);
+}
+
+}  // namespace qx
