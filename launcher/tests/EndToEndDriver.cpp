@@ -1,8 +1,8 @@
 // The end-to-end search, driven from outside: this program starts Drifter_net.exe (from its
-// own folder, where the stand-in engine lies too) the way a player would, switches to the
-// Client tab, presses "Find LAN Servers", clicks the server found with the real mouse, sets
+// own folder, where the stand-in engine lies too) the way a player would, turns the pages
+// with Ctrl+Tab and back, switches to the Client tab, presses "Find LAN Servers", clicks the server found with the real mouse, sets
 // the player name and the input flag, presses "Join" and checks the line the stand-in engine
-// recorded. The server is the one the calling script hosts in the same network namespace;
+// recorded, and where the focus is after the search and after Join. The server is the one the calling script hosts in the same network namespace;
 // its map name is in DRIFTER_E2E_MAP.
 //
 // Only messages without pointers cross to the launcher's process (Win32 marshals none of the
@@ -18,6 +18,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -137,6 +140,33 @@ void SaveScreenshot(HWND window, const char* name)
     ReleaseDC(nullptr, screen);
 }
 
+// Keys pressed together through the input queue, to the window that has the focus.
+void PressKeys(std::initializer_list<WORD> held, WORD key)
+{
+    std::vector<INPUT> input;
+    auto add = [&](WORD vk, DWORD up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = up;
+        input.push_back(i);
+    };
+    for (WORD vk : held)
+        add(vk, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+        add(*it, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+HWND FocusOf(DWORD thread)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
 // A button press as the launcher's own thread handles it; returns once it has been handled.
 void Press(HWND button)
 {
@@ -185,6 +215,25 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     EXPECT_FALSE(IsWindowVisible(clientPage));
     SaveScreenshot(main, "launcher-windows.bmp");
 
+    // The page keys, through the launcher's own dialog loop: Ctrl+Tab shows the Client page
+    // with the focus on its first control, Ctrl+Shift+Tab the Server page again.
+    SetForegroundWindow(main);
+    PressKeys({VK_CONTROL}, VK_TAB);
+    auto visible = [](void* window) { return IsWindowVisible(static_cast<HWND>(window)) != FALSE; };
+    EXPECT_TRUE(WaitUntil(visible, clientPage, 10000)) << "Ctrl+Tab did not show the Client page";
+    struct Focus {
+        DWORD thread;
+        HWND window;
+    } findFocused = {launcher.dwThreadId, GetDlgItem(clientPage, 1012)};
+    auto focused = [](void* context) {
+        const Focus* f = static_cast<const Focus*>(context);
+        return FocusOf(f->thread) == f->window;
+    };
+    EXPECT_TRUE(WaitUntil(focused, &findFocused, 10000));
+    PressKeys({VK_CONTROL, VK_SHIFT}, VK_TAB);
+    auto hidden = [](void* window) { return IsWindowVisible(static_cast<HWND>(window)) == FALSE; };
+    EXPECT_TRUE(WaitUntil(hidden, clientPage, 10000)) << "Ctrl+Shift+Tab did not show the Server page";
+
     // The Client tab.
     SendMessageA(tabs, TCM_SETCURFOCUS, 1, 0);
     ASSERT_TRUE(IsWindowVisible(clientPage));
@@ -198,6 +247,7 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the server was not found";
     EXPECT_TRUE(IsWindowEnabled(find));
     EXPECT_FALSE(IsWindowEnabled(join));
+    EXPECT_EQ(FocusOf(launcher.dwThreadId), find) << "the search did not give the focus back";
 
     // A real click on the row, just below the list's header.
     HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
@@ -215,6 +265,7 @@ TEST(EndToEnd, DrifterNetFindsTheServerOnTheNetworkAndJoinsIt)
     SendMessageA(GetDlgItem(main, 1001), BM_CLICK, 0, 0);
     Press(join);
     EXPECT_FALSE(IsWindowEnabled(join));
+    EXPECT_EQ(FocusOf(launcher.dwThreadId), find) << "Join took the focus with it";
 
     // The stand-in engine beside the launcher records the client line and ends.
     WSADATA data;

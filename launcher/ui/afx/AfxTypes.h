@@ -121,6 +121,11 @@ typedef LVCOLUMNA LVCOLUMN;
 #define WM_HSCROLL 0x0114
 #define WM_USER 0x0400
 
+// Virtual keys of the dialog manager's keys
+#define VK_TAB 0x09
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+
 // Notification codes
 #define BN_CLICKED 0
 #define LBN_SELCHANGE 1

@@ -16,6 +16,14 @@ static std::unordered_map<HWND, CWnd*>& PermanentMap()
     return map;
 }
 
+std::vector<CWnd*> AfxPermanentObjects()
+{
+    std::vector<CWnd*> objects;
+    for (const auto& entry : PermanentMap())
+        objects.push_back(entry.second);
+    return objects;
+}
+
 CWnd::~CWnd()
 {
     if (m_hWnd != nullptr) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CCmdTarget.h"
 
@@ -70,6 +71,10 @@ private:
     AFX_MSG m_currentMsg = {0, 0, 0};
     friend LRESULT AfxDispatchMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
+
+// Every object attached to a window now, in no particular order: for the layer's searches
+// over its windows.
+std::vector<CWnd*> AfxPermanentObjects();
 
 // The backend's way in: hands a message to the object attached to hWnd, or to the
 // platform's default handling when none is.

@@ -154,7 +154,7 @@ TEST_F(ClientPage, ACloseGivenDuringTheSearchClosesTheWindowAfterIt)
     std::thread closer([&] {
         for (int i = 0; i < 3000 && Count(window.Folder().Read("host0.out"), "answered") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        RealKeys(Chord::Escape);
+        RealKeys(KeyChord::Escape);
     });
     RealClickCentre(client().m_btnFind);
     EXPECT_TRUE(WaitUntil([&] { return client().m_listHosts.GetItemCount() == 1; }));

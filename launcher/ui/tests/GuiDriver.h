@@ -58,8 +58,8 @@ void RealClickListRow(CListCtrl& list, int row);
 void RealClickTab(CTabCtrl& tab, int index);
 // Keys pressed together, as real input to whatever has the focus. May be given from any
 // thread, also while the user-interface thread is busy; handled once events are pumped.
-enum class Chord { Escape, CtrlTab, CtrlShiftTab, CtrlPageDown, CtrlPageUp };
-void RealKeys(Chord chord);
+enum class KeyChord { Escape, CtrlTab, CtrlShiftTab, CtrlPageDown, CtrlPageUp };
+void RealKeys(KeyChord chord);
 
 // What the display shows over a control's window rectangle, read back from the window
 // system, so that a test sees what was painted rather than what a control's state says. The

@@ -73,6 +73,59 @@ TEST(MainWindow, TheTabKeyWalksTheTemplatesTabStops)
     }
 }
 
+// The page keys turn the pages of the tab control whose page holds the focus, round the end,
+// the main window's own when the focus is on its own controls; the focus goes to the new
+// page's first tab stop.
+TEST(MainWindow, CtrlTabAndCtrlPageKeysTurnThePagesWhereTheFocusIs)
+{
+    LauncherWindow window(kMaps);
+    CTabCtrl& pages = window.Main().m_tabPages;
+    CTabCtrl& subPages = window.Server().m_tabSettings;
+    ASSERT_TRUE(WaitUntil([&] { return HasFocus(window.Main().m_chkNoInput); }));
+    struct Step {
+        KeyChord keys;
+        int page, subPage;
+        CWnd* focus;
+    };
+    const Step steps[] = {
+        {KeyChord::CtrlTab, 1, 0, &window.Client().m_btnFind},
+        {KeyChord::CtrlTab, 0, 0, &window.Server().m_listMaps},
+        {KeyChord::CtrlShiftTab, 1, 0, &window.Client().m_btnFind},
+        {KeyChord::CtrlPageUp, 0, 0, &window.Server().m_listMaps},
+        {KeyChord::CtrlPageDown, 1, 0, &window.Client().m_btnFind},
+        {KeyChord::CtrlPageDown, 0, 0, &window.Server().m_listMaps},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << n++);
+        RealKeys(step.keys);
+        EXPECT_TRUE(WaitUntil([&] { return pages.GetCurSel() == step.page && HasFocus(*step.focus); }, 3000))
+            << "page " << pages.GetCurSel() << ", focus on " << FocusedControlId();
+        EXPECT_EQ(Shown(window.Server()), step.page == 0);
+        EXPECT_EQ(Shown(window.Client()), step.page == 1);
+    }
+
+    // Inside a sub-page the sub-pages turn, and the main page stays.
+    PressTab();
+    ASSERT_TRUE(WaitUntil([&] { return HasFocus(window.GameType().m_radioDeathmatch); })) << FocusedControlId();
+    const Step inside[] = {
+        {KeyChord::CtrlTab, 0, 1, &window.GameOptions().m_editFragLimit},
+        {KeyChord::CtrlTab, 0, 0, &window.GameType().m_radioDeathmatch},
+        {KeyChord::CtrlPageUp, 0, 1, &window.GameOptions().m_editFragLimit},
+        {KeyChord::CtrlShiftTab, 0, 0, &window.GameType().m_radioDeathmatch},
+    };
+    for (const Step& step : inside) {
+        SCOPED_TRACE(testing::Message() << "inside, step " << n++);
+        RealKeys(step.keys);
+        EXPECT_TRUE(WaitUntil([&] { return subPages.GetCurSel() == step.subPage && HasFocus(*step.focus); }, 3000))
+            << "sub-page " << subPages.GetCurSel() << ", focus on " << FocusedControlId();
+        EXPECT_EQ(pages.GetCurSel(), 0);
+        EXPECT_EQ(Shown(window.GameType()), step.subPage == 0);
+        EXPECT_EQ(Shown(window.GameOptions()), step.subPage == 1);
+    }
+    EXPECT_EQ(window.Server().m_listMaps.GetCurSel(), LB_ERR);  // no key reached the list
+}
+
 TEST(MainWindow, EveryClickOnATabLeavesExactlyTheMatchingPageShown)
 {
     LauncherWindow window(kMaps);

@@ -11,6 +11,7 @@
 
 #include "../AfxBackend.h"
 #include "../CWnd.h"
+#include "../TabPageKeys.h"
 #include "Win32Windows.h"
 
 namespace AfxWin32 {
@@ -51,8 +52,30 @@ static void Unsubclass(HWND hWnd)
     Originals().erase(it);
 }
 
+static bool IsClass(HWND hWnd, const char* className)
+{
+    char name[32] = "";
+    GetClassNameA(hWnd, name, sizeof name);
+    return lstrcmpiA(name, className) == 0;
+}
+
+static bool IsTabPageKeyDown(UINT message, WPARAM wParam)
+{
+    return message == WM_KEYDOWN &&
+        AfxIsTabPageKey(static_cast<UINT>(wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0);
+}
+
 static LRESULT CALLBACK ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The page keys reach the focused control, past the dialog manager, which would take
+    // Ctrl+Tab for Tab; the control does not see them.
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        const LRESULT code = CallWindowProcA(OriginalProc(hWnd), hWnd, message, wParam, lParam);
+        return IsTabPageKeyDown(key->message, key->wParam) ? code | DLGC_WANTMESSAGE : code;
+    }
+    if (IsTabPageKeyDown(message, wParam) && AfxTabPageKey(hWnd, static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0))
+        return 0;
     if (message != WM_DESTROY && message != WM_NCDESTROY)
         return CallWindowProcA(OriginalProc(hWnd), hWnd, message, wParam, lParam);
     LRESULT result = AfxDispatchMessage(hWnd, message, wParam, lParam);
@@ -62,12 +85,17 @@ static LRESULT CALLBACK ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPAR
 }
 
 // The dialog's direct children are the template's controls as long as WM_INITDIALOG has
-// not run (pages put into a tab control later are dialogs of their own).
+// not run (pages put into a tab control later are dialogs of their own). A drop-down box's
+// edit field, which takes the focus in its place, is subclassed too, for the page keys.
 static void SubclassControls(HWND hDlg)
 {
-    for (HWND child = GetWindow(hDlg, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(hDlg, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if (OriginalProc(child) == nullptr)
             Subclass(child, ControlProc);
+        if (IsClass(child, "ComboBox"))
+            if (HWND edit = FindWindowExA(child, nullptr, "Edit", nullptr); edit != nullptr && OriginalProc(edit) == nullptr)
+                Subclass(edit, ControlProc);
+    }
 }
 
 static LRESULT CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -107,13 +135,6 @@ template <class Make> static auto WithPendingDialog(CWnd* pDialog, Make make)
     auto result = make();
     g_pPending = saved;
     return result;
-}
-
-static bool IsClass(HWND hWnd, const char* className)
-{
-    char name[32] = "";
-    GetClassNameA(hWnd, name, sizeof name);
-    return lstrcmpiA(name, className) == 0;
 }
 
 // Puts the dialogs inside a tab control at the top left of its display area, below the
@@ -205,14 +226,16 @@ void AfxBackend::SetParent(HWND hWnd, HWND hWndParent)
     PlacePages(hWndParent);
 }
 
-// The focus may be on a part of a control (a drop-down box's edit field), a window the
-// backend never subclassed: the control is the nearest subclassed window above it.
+// The focus may be on a part of a control (a drop-down box's edit field): the control is
+// the window above it whose parent is a dialog.
 HWND AfxBackend::GetFocus()
 {
     HWND focus = ::GetFocus();
-    for (HWND hWnd = focus; hWnd != nullptr; hWnd = ::GetAncestor(hWnd, GA_PARENT))
-        if (OriginalProc(hWnd) != nullptr)
+    for (HWND hWnd = focus; hWnd != nullptr; hWnd = ::GetAncestor(hWnd, GA_PARENT)) {
+        HWND parent = ::GetAncestor(hWnd, GA_PARENT);
+        if (parent != nullptr && IsClass(parent, "#32770"))
             return hWnd;
+    }
     return focus;
 }
 

@@ -23,6 +23,7 @@
 
 #include "../AfxBackend.h"
 #include "../CWnd.h"
+#include "../TabPageKeys.h"
 #include "WxWindows.h"
 
 namespace AfxWx {
@@ -34,12 +35,28 @@ WindowInfo* Info(wxWindow* window)
     return dynamic_cast<WindowInfo*>(static_cast<wxEvtHandler*>(window)->GetClientObject());
 }
 
-// Set while the dialog manager's Tab key moves the focus (BindDialog).
+// Set while the dialog manager moves the focus: by the Tab key (BindDialog), whose move GTK
+// makes once the key's handler has returned, or by the program (MoveFocus). It lasts until
+// the events of that move are handled.
 static bool g_tabKeyBeingHandled = false;
 
 static bool TabKeyBeingHandled()
 {
     return g_tabKeyBeingHandled;
+}
+
+static void MarkFocusMove()
+{
+    if (g_tabKeyBeingHandled)
+        return;
+    g_tabKeyBeingHandled = true;
+    wxTheApp->CallAfter([] { g_tabKeyBeingHandled = false; });
+}
+
+static void MoveFocus(wxWindow* to)
+{
+    MarkFocusMove();
+    to->SetFocus();
 }
 
 static WindowInfo* Attach(wxWindow* window, Kind kind, int id, DWORD style, wxWindow* dialog)
@@ -364,8 +381,8 @@ static wxWindow* CreateControl(wxWindow* parent, wxWindow* dialog, const AfxDial
             style |= wxLB_SORT;
         auto* list = new wxListBox(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
         Attach(list, Kind::ListBox, c.id, c.style, dialog);
-        // GTK selects the first entry of a list without a selection when the Tab key brings
-        // the focus in; a Win32 list box only takes the focus. That selection is not told
+        // GTK selects the first entry of a list without a selection when the dialog manager
+        // brings the focus in; a Win32 list box only takes the focus. That selection is not told
         // to the page, and undone once GTK is done with the key.
         list->Bind(wxEVT_LISTBOX, [list](wxCommandEvent&) {
             if (TabKeyBeingHandled()) {
@@ -434,59 +451,6 @@ static wxWindow* CreateDialogFrame(const AfxDialogTemplate& t, wxWindow* owner)
     return window;
 }
 
-static void BindDialog(wxWindow* window)
-{
-    window->Bind(wxEVT_PAINT, [window](wxPaintEvent&) { AfxDispatchMessage(Handle(window), WM_PAINT, 0, 0); });
-    if (Info(window)->kind != Kind::Dialog)
-        return;
-    window->Bind(wxEVT_CLOSE_WINDOW, [window](wxCloseEvent& event) {
-        if (event.CanVeto())
-            event.Veto();
-        AfxDispatchMessage(Handle(window), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-    });
-    // The dialog manager's keys: Escape cancels; Enter clicks the focused push button, or
-    // else gives the dialog's OK command.
-    window->Bind(wxEVT_CHAR_HOOK, [window](wxKeyEvent& event) {
-        const int key = event.GetKeyCode();
-        if (key == WXK_TAB) {
-            // GTK moves the focus once this handler has returned, within the same key press;
-            // the flag lasts until the events of that key press are handled.
-            g_tabKeyBeingHandled = true;
-            wxTheApp->CallAfter([] { g_tabKeyBeingHandled = false; });
-            event.Skip();
-            return;
-        }
-        if (event.HasAnyModifiers()) {
-            event.Skip();
-            return;
-        }
-        if (key == WXK_ESCAPE) {
-            AfxDispatchMessage(Handle(window), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-            return;
-        }
-        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-            wxWindow* focus = wxWindow::FindFocus();
-            WindowInfo* info = Info(focus);
-            if (info != nullptr && info->kind == Kind::PushButton) {
-                NotifyCommand(focus, BN_CLICKED);
-                return;
-            }
-            AfxDispatchMessage(Handle(window), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-            return;
-        }
-        event.Skip();
-    });
-}
-
-// GTK's focus-visible state of a top-level window, which wxWidgets does not expose.
-static void ShowFocus(wxWindow* topLevel)
-{
-    using SetFocusVisible = void (*)(void*, int);
-    auto setFocusVisible = reinterpret_cast<SetFocusVisible>(dlsym(RTLD_DEFAULT, "gtk_window_set_focus_visible"));
-    if (setFocusVisible != nullptr && topLevel->GetHandle() != nullptr)
-        setFocusVisible(topLevel->GetHandle(), 1);
-}
-
 // The dialog manager's tab stops, in the templates' order: the controls that are tab stops
 // (and the set button of a radio group, which the dialog manager makes one), shown and
 // enabled; a shown page's stops count in its place among its owner's (a tab control itself
@@ -526,6 +490,61 @@ static wxWindow* FocusedWindow()
         if (Info(window) != nullptr)
             return window;
     return nullptr;
+}
+
+static void BindDialog(wxWindow* window)
+{
+    window->Bind(wxEVT_PAINT, [window](wxPaintEvent&) { AfxDispatchMessage(Handle(window), WM_PAINT, 0, 0); });
+    if (Info(window)->kind != Kind::Dialog)
+        return;
+    window->Bind(wxEVT_CLOSE_WINDOW, [window](wxCloseEvent& event) {
+        if (event.CanVeto())
+            event.Veto();
+        AfxDispatchMessage(Handle(window), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    });
+    // The dialog manager's keys: Escape cancels; Enter clicks the focused push button, or
+    // else gives the dialog's OK command.
+    window->Bind(wxEVT_CHAR_HOOK, [window](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        // The page keys, before GTK takes Ctrl+Tab for Tab.
+        const UINT virtualKey = key == WXK_TAB ? VK_TAB : key == WXK_PAGEDOWN ? VK_NEXT : key == WXK_PAGEUP ? VK_PRIOR : 0;
+        if (AfxIsTabPageKey(virtualKey, event.RawControlDown(), event.AltDown()) &&
+            AfxTabPageKey(Handle(FocusedWindow()), virtualKey, event.ShiftDown()))
+            return;
+        if (key == WXK_TAB) {
+            MarkFocusMove();
+            event.Skip();
+            return;
+        }
+        if (event.HasAnyModifiers()) {
+            event.Skip();
+            return;
+        }
+        if (key == WXK_ESCAPE) {
+            AfxDispatchMessage(Handle(window), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+            return;
+        }
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+            wxWindow* focus = wxWindow::FindFocus();
+            WindowInfo* info = Info(focus);
+            if (info != nullptr && info->kind == Kind::PushButton) {
+                NotifyCommand(focus, BN_CLICKED);
+                return;
+            }
+            AfxDispatchMessage(Handle(window), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+            return;
+        }
+        event.Skip();
+    });
+}
+
+// GTK's focus-visible state of a top-level window, which wxWidgets does not expose.
+static void ShowFocus(wxWindow* topLevel)
+{
+    using SetFocusVisible = void (*)(void*, int);
+    auto setFocusVisible = reinterpret_cast<SetFocusVisible>(dlsym(RTLD_DEFAULT, "gtk_window_set_focus_visible"));
+    if (setFocusVisible != nullptr && topLevel->GetHandle() != nullptr)
+        setFocusVisible(topLevel->GetHandle(), 1);
 }
 
 static HWND MakeDialog(const AfxDialogTemplate& t, HWND hWndOwner, CWnd* pDialog)
@@ -664,12 +683,12 @@ void AfxBackend::NextDlgCtrl(HWND hDlg, bool previous)
         const std::size_t i = static_cast<std::size_t>(at - stops.begin());
         next = previous ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
     }
-    stops[next]->SetFocus();
+    MoveFocus(stops[next]);
 }
 
 void AfxBackend::GotoDlgCtrl(HWND, HWND hCtl)
 {
-    Window(hCtl)->SetFocus();
+    MoveFocus(Window(hCtl));
 }
 
 HWND AfxBackend::FirstDlgTabStop(HWND hDlg)

@@ -203,26 +203,26 @@ void RealClickTab(CTabCtrl& tab, int index)
 }
 
 // SendInput, which any thread may call: the keys go to the thread of the focused window.
-void RealKeys(Chord chord)
+void RealKeys(KeyChord chord)
 {
     std::vector<WORD> held;
     WORD key = VK_ESCAPE;
     switch (chord) {
-    case Chord::Escape:
+    case KeyChord::Escape:
         break;
-    case Chord::CtrlTab:
+    case KeyChord::CtrlTab:
         held = {VK_CONTROL};
         key = VK_TAB;
         break;
-    case Chord::CtrlShiftTab:
+    case KeyChord::CtrlShiftTab:
         held = {VK_CONTROL, VK_SHIFT};
         key = VK_TAB;
         break;
-    case Chord::CtrlPageDown:
+    case KeyChord::CtrlPageDown:
         held = {VK_CONTROL};
         key = VK_NEXT;
         break;
-    case Chord::CtrlPageUp:
+    case KeyChord::CtrlPageUp:
         held = {VK_CONTROL};
         key = VK_PRIOR;
         break;

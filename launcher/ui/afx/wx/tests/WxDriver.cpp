@@ -286,22 +286,22 @@ void PressKey(CWnd& control, Key key)
 }
 
 // Through xdotool, a program of its own: XTest from this process is for its own thread.
-void RealKeys(Chord chord)
+void RealKeys(KeyChord chord)
 {
     const char* keys = "Escape";
     switch (chord) {
-    case Chord::Escape:
+    case KeyChord::Escape:
         break;
-    case Chord::CtrlTab:
+    case KeyChord::CtrlTab:
         keys = "ctrl+Tab";
         break;
-    case Chord::CtrlShiftTab:
+    case KeyChord::CtrlShiftTab:
         keys = "ctrl+shift+Tab";
         break;
-    case Chord::CtrlPageDown:
+    case KeyChord::CtrlPageDown:
         keys = "ctrl+Next";
         break;
-    case Chord::CtrlPageUp:
+    case KeyChord::CtrlPageUp:
         keys = "ctrl+Prior";
         break;
     }
