@@ -237,6 +237,8 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         *message += " (" + note + ")";
     if (mesh.source_meshes > 1)
         *message += " (" + std::to_string(mesh.source_meshes) + " meshes merged)";
+    if (mesh.unused_vertices)
+        *message += " (" + std::to_string(mesh.unused_vertices) + " vertices that no triangle uses left out)";
     if (mesh.dropped_triangles)
         *message += " (" + std::to_string(mesh.dropped_triangles) + " triangles without area dropped)";
     if (mesh.planar_uvs)

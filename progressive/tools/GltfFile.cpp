@@ -205,16 +205,20 @@ std::string Join(const std::vector<std::string>& items)
     return out + "]";
 }
 
-// Percent-encodes all but the unreserved characters, for a file name used as a URI.
-std::string UriOf(const std::string& name)
+// The buffer's file name, which the .gltf names as a URI: the .gltf's own name with .bin where
+// it needs no escaping. Readers do not all undo a URI's percent escapes (Assimp looks for
+// "%20" literally), so every byte but the URI's unreserved characters (and '~' itself) is
+// written as ~XX instead: the URI is then the file name, and two names never meet.
+std::string BinFileName(const std::string& stem)
 {
     std::string out;
-    for (unsigned char c : name) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    for (unsigned char c : stem + ".bin") {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_') {
             out += (char)c;
         } else {
             char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            std::snprintf(escape, sizeof escape, "~%02X", c);
             out += escape;
         }
     }
@@ -302,7 +306,8 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
     }
 
     const bool binary = std::filesystem::path(path).extension() == ".glb";
-    const std::filesystem::path bin_path = std::filesystem::path(path).replace_extension(".bin");
+    const std::filesystem::path bin_path =
+        std::filesystem::path(path).replace_filename(BinFileName(std::filesystem::path(path).stem().string()));
     std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"qxpm\"}";
     if (levels.size() > 1)
         json += ",\"extensionsUsed\":[\"MSFT_lod\"]";
@@ -313,7 +318,7 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
     json += ",\"accessors\":" + Join(doc.accessors) + ",\"bufferViews\":" + Join(doc.views) +
         ",\"buffers\":[{\"byteLength\":" + std::to_string(doc.bin.size());
     if (!binary)
-        json += ",\"uri\":" + Quote(UriOf(bin_path.filename().string()));
+        json += ",\"uri\":" + Quote(bin_path.filename().string());
     json += "}]}";
 
     if (!binary)

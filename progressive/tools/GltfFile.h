@@ -27,7 +27,8 @@ struct GltfLevel {
 
 // `levels` finest first, each with triangles. `texture_pairs` of each vertex's pairs are
 // written (0 to 16); an empty `materials` stands for one plain material. `path` ends in .glb
-// for the binary form; otherwise the buffer goes to the same name with .bin. False with a
+// for the binary form; otherwise the buffer goes to the same name with .bin (a name beyond
+// letters, digits, '-', '.' and '_' has the other bytes as ~XX there, see BinFileName). False with a
 // message when a file cannot be written; nothing half-written is left.
 bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, const std::vector<Material>& materials,
                uint32_t texture_pairs, std::string* error);

@@ -13,6 +13,7 @@ struct IndexedMesh {
     uint32_t uv_count = 0;           // texture pairs per vertex (at most 16)
     bool planar_uvs = false;         // the file had none: pairs made by PlanarPairs
     uint32_t source_meshes = 0;      // meshes of the file merged into this one
+    uint32_t unused_vertices = 0;    // the file's vertices that no triangle uses: left out
     uint32_t dropped_triangles = 0;  // triangles with two corners welded into one: they draw nothing
     std::vector<float> positions;    // x, y, z per vertex
     std::vector<float> uvs;          // uv_count pairs (u, v) per vertex

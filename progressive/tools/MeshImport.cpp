@@ -194,8 +194,25 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
             continue;  // points and lines: nothing to simplify
         ++mesh->source_meshes;
         const uint32_t material = m->mMaterialIndex < mesh->materials.size() ? m->mMaterialIndex : 0;
-        welded.resize(m->mNumVertices);
+        // Only the vertices that a triangle uses: some importers hand every primitive of a
+        // shared vertex buffer the whole buffer (the milk truck's 3 materials carried 8348
+        // vertices for 3564 used ones), which would only fill the 16-bit vertex numbers.
+        welded.assign(m->mNumVertices, UINT32_MAX);
+        for (unsigned f = 0; f < m->mNumFaces; ++f) {
+            const aiFace& face = m->mFaces[f];
+            for (unsigned c = 0; face.mNumIndices == 3 && c < 3; ++c) {
+                if (face.mIndices[c] >= m->mNumVertices) {
+                    *error = "a face refers to a vertex that does not exist";
+                    return false;
+                }
+                welded[face.mIndices[c]] = 0;
+            }
+        }
         for (unsigned i = 0; i < m->mNumVertices; ++i) {
+            if (welded[i] == UINT32_MAX) {
+                ++mesh->unused_vertices;
+                continue;
+            }
             const aiVector3D p = transform * m->mVertices[i];
             const float xyz[3] = {p.x, p.y, p.z};
             if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
@@ -221,13 +238,8 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
             const aiFace& face = m->mFaces[f];
             if (face.mNumIndices != 3)
                 continue;  // a point or line of a mixed mesh
-            for (unsigned c = 0; c < 3; ++c) {
-                if (face.mIndices[c] >= m->mNumVertices) {
-                    *error = "a face refers to a vertex that does not exist";
-                    return false;
-                }
+            for (unsigned c = 0; c < 3; ++c)
                 mesh->indices.push_back(welded[face.mIndices[c]]);
-            }
             mesh->triangle_materials.push_back(material);
         }
     }

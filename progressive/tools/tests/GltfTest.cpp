@@ -64,7 +64,9 @@ protected:
         ASSERT_TRUE(fs::exists(fs::path(kValidator) / "node_modules" / "gltf-validator"))
             << "the glTF validator is not installed; scripts/setup puts it into " << kValidator;
         std::string report;
-        EXPECT_EQ(Run("node " + std::string(QXPM_VALIDATE_SCRIPT) + " " + kValidator + " " + file.string(), &report), 0)
+        EXPECT_EQ(
+            Run("node " + std::string(QXPM_VALIDATE_SCRIPT) + " " + kValidator + " '" + file.string() + "'", &report),
+            0)
             << report;
         EXPECT_NE(report.find(": 0 errors"), std::string::npos) << report;
     }
@@ -72,16 +74,19 @@ protected:
     fs::path dir_;
 };
 
+const std::string kUpper = "obere_H\u00e4lfte";  // a material name beyond ASCII
+
 // A cube of side 2 around the origin, each face an n x n grid of squares, written as OBJ;
 // with `normals`, each corner's normal is its position's direction from the centre (smooth
-// vertex normals, not facet normals); with `two_materials`, the faces above y = 0 ("upper")
-// and the others ("lower") have materials of their own, coloured in an MTL file beside it.
+// vertex normals, not facet normals); with `two_materials`, the faces above y = 0
+// ("obere_Hälfte") and the others ("lower") have materials of their own, coloured in an MTL
+// file beside it.
 void WriteCube(const fs::path& path, int n, bool normals, bool two_materials)
 {
     std::ofstream obj(path);
     if (two_materials) {
         const fs::path mtl = fs::path(path).replace_extension(".mtl");
-        std::ofstream(mtl) << "newmtl upper\nKd 1 0 0\nnewmtl lower\nKd 0 0 1\n";
+        std::ofstream(mtl) << "newmtl " << kUpper << "\nKd 1 0 0\nnewmtl lower\nKd 0 0 1\n";
         obj << "mtllib " << mtl.filename().string() << "\n";
     }
     int vertex = 0;
@@ -109,7 +114,7 @@ void WriteCube(const fs::path& path, int n, bool normals, bool two_materials)
                     // Facing out: (u, v, axis) is right-handed, so the winding flips with the side.
                     const int t[2][3] = {{a, side > 0 ? b : d, c}, {a, c, side > 0 ? d : b}};
                     const bool upper = axis == 1 ? side > 0 : -1 + 2.0f * (axis == 0 ? i + 0.5f : j + 0.5f) / n > 0;
-                    const std::string material = upper ? "upper" : "lower";
+                    const std::string material = upper ? kUpper : "lower";
                     if (two_materials && material != current) {
                         obj << "usemtl " << material << "\n";
                         current = material;
@@ -265,25 +270,29 @@ TEST_F(Gltf, GlbHoldsTheLevelsWithMsftLodAndEmbeddedPictures)
 
 TEST_F(Gltf, MaterialsFollowTheirTrianglesThroughEveryLevel)
 {
-    const fs::path cube = dir_ / "cube.obj";
+    // A name beyond ASCII: the .bin beside the .gltf gets a name that needs no escape in its URI.
+    const fs::path cube = dir_ / "w\u00fcrfel \u00fc.obj";
     WriteCube(cube, 6, false, true);
     std::string out;
-    ASSERT_EQ(Qx("convert --gltf --levels 100%,50%,20%,5% --out " + dir_.string() + " " + cube.string(), &out), 0)
+    ASSERT_EQ(Qx("convert --gltf --levels 100%,50%,20%,5% --out " + dir_.string() + " '" + cube.string() + "'", &out),
+              0)
         << out;
-    ExpectValid(dir_ / "cube.gltf");
-    const ReadLevel full = ReadGltfLevel(dir_ / "cube.gltf", 0);
-    EXPECT_EQ(full.triangles_of_material.at("upper"), 6u * 6 * 2 + 4 * 6 * 3 * 2);
+    const fs::path gltf = dir_ / "w\u00fcrfel \u00fc.gltf";
+    EXPECT_TRUE(fs::exists(dir_ / "w~C3~BCrfel~20~C3~BC.bin"));
+    ExpectValid(gltf);
+    const ReadLevel full = ReadGltfLevel(gltf, 0);
+    EXPECT_EQ(full.triangles_of_material.at(kUpper), 6u * 6 * 2 + 4 * 6 * 3 * 2);
     EXPECT_EQ(full.triangles_of_material.at("lower"), 6u * 6 * 2 + 4 * 6 * 3 * 2);
     uint32_t previous = UINT32_MAX;
     for (int l = 0; l < 4; ++l) {
         SCOPED_TRACE(l);
-        const ReadLevel level = ReadGltfLevel(dir_ / "cube.gltf", l);
+        const ReadLevel level = ReadGltfLevel(gltf, l);
         EXPECT_LT(level.triangles, previous);
         previous = level.triangles;
         // The line between the materials is a border that the collapses keep, and a triangle
         // keeps its material: every vertex of an upper triangle stays at or above it.
         ASSERT_EQ(level.positions_of_material.size(), 2u);
-        for (const aiVector3D& p : level.positions_of_material.at("upper"))
+        for (const aiVector3D& p : level.positions_of_material.at(kUpper))
             ASSERT_GE(p.y, 0.0f);
         for (const aiVector3D& p : level.positions_of_material.at("lower"))
             ASSERT_LE(p.y, 0.0f);
