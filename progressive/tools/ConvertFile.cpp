@@ -5,10 +5,15 @@
 #include "QxpmFile.h"
 #include "Workers.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -123,9 +128,14 @@ bool ConvertParts(const std::vector<IndexedMesh>& parts, const Parameters& param
     auto file = [&](size_t k) { return stem + ".part" + std::to_string(k) + ".qxpm"; };
     // No limits of their own: a part is bounded by the format, and the parts' workers end with
     // the file's worker, whose limits cover them.
+    const pid_t file_worker = getpid();
     RunInWorkers(
         parts.size(), std::min<unsigned>(jobs, (unsigned)parts.size()), WorkerLimits{},
         [&](size_t k, const ReportStage&) {
+            // Killed with the file's worker, should its limits stop it (or have stopped it already).
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != file_worker)
+                std::_Exit(1);
             WorkResult result;
             ProgressiveMesh pm;
             result.ok =
