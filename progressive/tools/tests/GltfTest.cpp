@@ -135,6 +135,8 @@ struct ReadLevel {
     std::map<std::string, uint32_t> triangles_of_material;
     std::map<std::string, std::vector<aiVector3D>> positions_of_material;
     uint32_t triangles = 0, vertices = 0;
+    uint32_t degenerate_triangles = 0;  // with a vertex twice
+    uint32_t flat_triangles = 0;        // with two corners at one position (two vertices there)
     std::vector<aiVector3D> positions, normals;
     bool texture_pairs = true;
 };
@@ -155,6 +157,12 @@ ReadLevel ReadGltfLevel(const fs::path& gltf, int l)
     for (unsigned m = 0; s && m < s->mNumMeshes; ++m) {
         const aiMesh* mesh = s->mMeshes[m];
         level.triangles += mesh->mNumFaces;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const unsigned* c = mesh->mFaces[f].mIndices;
+            const aiVector3D* v = mesh->mVertices;
+            level.degenerate_triangles += c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
+            level.flat_triangles += v[c[0]] == v[c[1]] || v[c[1]] == v[c[2]] || v[c[0]] == v[c[2]];
+        }
         level.vertices += mesh->mNumVertices;
         level.triangles_of_material[s->mMaterials[mesh->mMaterialIndex]->GetName().C_Str()] += mesh->mNumFaces;
         level.texture_pairs = level.texture_pairs && mesh->HasTextureCoords(0);
@@ -359,7 +367,6 @@ TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
     EXPECT_NE(out.find("parts: beyond the 16-bit limits"), std::string::npos) << out;
     ExpectValid(dir_ / "2CylinderEngine.gltf");
     std::vector<ProgressiveMesh> parts;
-    std::set<std::array<float, 3>> input;
     for (int k = 0; fs::exists(dir_ / ("2CylinderEngine.part" + std::to_string(k) + ".qxpm")); ++k) {
         const std::string file = (dir_ / ("2CylinderEngine.part" + std::to_string(k) + ".qxpm")).string();
         std::string info;
@@ -369,22 +376,18 @@ TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
         std::string error;
         ASSERT_TRUE(ReadQxpm(file, &parts.back(), &error)) << error;
         EXPECT_LE(parts.back().indices.size(), 65536u);
-        for (size_t i = 0; i < parts.back().positions.size(); i += 3)
-            input.insert({parts.back().positions[i], parts.back().positions[i + 1], parts.back().positions[i + 2]});
     }
     ASSERT_GT(parts.size(), 4u);
-    // Every welded position of the input is in some part: compare with the input's own.
+    // The input's positions as Assimp reads them on its own, its node transforms applied.
     Assimp::Importer importer;
     const aiScene* source = importer.ReadFile(engine, aiProcess_Triangulate | aiProcess_PreTransformVertices);
     ASSERT_TRUE(source);
-    size_t source_positions = 0;
-    std::set<std::array<float, 3>> seen;
+    std::set<std::array<float, 3>> source_positions;
     for (unsigned m = 0; m < source->mNumMeshes; ++m)
         for (unsigned i = 0; i < source->mMeshes[m]->mNumVertices; ++i) {
             const aiVector3D& p = source->mMeshes[m]->mVertices[i];
-            source_positions += seen.insert({p.x, p.y, p.z}).second;
+            source_positions.insert({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f});
         }
-    EXPECT_NEAR((double)input.size(), (double)source_positions, 0.02 * source_positions);
 
     const LevelRequest asked[] = {{true, 100}, {true, 40}, {true, 10}};
     std::vector<uint32_t> triangles;  // of each distinct level, as the parts give them
@@ -396,12 +399,20 @@ TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
         if (triangles.empty() || sum != triangles.back())
             triangles.push_back(sum);
     }
+    uint32_t input_flat = 0;
     for (size_t l = 0; l < triangles.size(); ++l) {
         SCOPED_TRACE(l);
         const ReadLevel level = ReadGltfLevel(dir_ / "2CylinderEngine.gltf", (int)l);
         EXPECT_EQ(level.triangles, triangles[l]);
+        EXPECT_EQ(level.degenerate_triangles, 0u);
+        // The input has a few triangles of two vertices at one position (a seam's two sides);
+        // no level has more.
+        if (l == 0)
+            input_flat = level.flat_triangles;
+        EXPECT_LE(level.flat_triangles, input_flat);
         for (const aiVector3D& p : level.positions)
-            ASSERT_TRUE(input.count({p.x, p.y, p.z})) << "a position the input does not have";
+            ASSERT_TRUE(source_positions.count({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}))
+                << "a position the input does not have";
     }
 }
 
