@@ -187,7 +187,9 @@ public:
     int FilterEvent(wxEvent& event) override
     {
         const wxEventType type = event.GetEventType();
-        wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        // A checked cast: the object may be the application itself (idle events), and
+        // the wx cast macro downcasts before it checks.
+        wxWindow* window = dynamic_cast<wxWindow*>(event.GetEventObject());
         if (type == wxEVT_CLOSE_WINDOW) {
             m_closing = window;
             return Event_Processed;
