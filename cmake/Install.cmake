@@ -12,8 +12,9 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 if(WIN32)
-  # The program, the two DLLs and the example map list. The import libraries serve only
-  # this build's own programs.
+  # The program, the two DLLs and the example map list, loose, and the developer part in
+  # include/ and lib/: the headers, the MinGW import libraries, the DLLs' export tables and
+  # how to make MSVC import libraries from them.
   install(TARGETS qx_3da RUNTIME DESTINATION . COMPONENT standin EXCLUDE_FROM_ALL)
   if(TARGET Drifter_net)
     install(TARGETS Drifter_net RUNTIME DESTINATION . COMPONENT launcher)
@@ -22,8 +23,13 @@ if(WIN32)
   foreach(library qxProgressive qxHemisphere)
     string(TOLOWER ${library} component)
     install(TARGETS ${library} RUNTIME DESTINATION . COMPONENT ${component}
-            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev EXCLUDE_FROM_ALL)
+            ARCHIVE DESTINATION lib COMPONENT dev)
   endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/progressive/qxProgressive.h ${PROJECT_SOURCE_DIR}/hemisphere/qxHemisphere.h
+          DESTINATION include COMPONENT dev)
+  set(windows ${PROJECT_SOURCE_DIR}/packaging/windows)
+  install(FILES ${windows}/qxProgressive.def ${windows}/qxHemisphere.def ${windows}/README.txt
+          DESTINATION lib COMPONENT dev)
   return()
 endif()
 

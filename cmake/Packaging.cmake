@@ -3,7 +3,8 @@
 #            libqxhemisphere1 (the shared libraries), libqx-dev (headers, CMake packages and
 #            pkg-config files of both);
 #   Windows  Drifter_net-VERSION-win32.zip with Drifter_net.exe, the two DLLs and the example
-#            map list, to unpack into the engine's folder.
+#            map list, to unpack into the engine's folder, and the developer files in
+#            include/ and lib/; the programs and DLLs stripped.
 # The stand-in engine is in none of them.
 if(BUILD_TESTING)
   add_subdirectory(packaging/tests)
@@ -18,6 +19,7 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME Drifter_net-${PROJECT_VERSION}-win32)
   # Loose files: unpacked in the engine's folder, they land beside the engine.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
   include(CPack)
   return()
 endif()

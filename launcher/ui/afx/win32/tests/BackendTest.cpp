@@ -4,6 +4,8 @@
 #include <winsock2.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Win32TestSupport.h"
 #include "afx/AfxBackend.h"
@@ -88,6 +90,59 @@ TEST(Resources, EveryDialogTemplateIsTheTablesOwn)
         EXPECT_EQ(c.style, DWORD(WS_CHILD | WS_VISIBLE | ES_NUMBER | WS_BORDER | WS_TABSTOP)) << c.id;
     }
     EXPECT_EQ(numberBoxes, 4);
+}
+
+std::string VersionValue(const std::vector<char>& info, const char* name)
+{
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr)
+        return "(none)";
+    return std::string(value);
+}
+
+// The files a player gets say what they are, as Explorer's properties and installers read
+// it: the project's version, the product, the file's own name and its purpose.
+TEST(Resources, TheShippedFilesCarryTheirVersion)
+{
+    struct Case {
+        const char* file;
+        const char* purpose;
+        DWORD type;
+    };
+    const Case cases[] = {
+        {"Drifter_net.exe", "Hosts and joins the engine's local-network games", VFT_APP},
+        {"qxProgressive.dll", "Progressive meshes by half-edge collapse", VFT_DLL},
+        {"qxHemisphere.dll", "Weighted light directions over the hemisphere or sphere", VFT_DLL},
+    };
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string folder = std::string(self).substr(0, std::string(self).find_last_of('\\') + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + c.file;
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        ASSERT_GT(size, 0u) << "no version resource";
+        std::vector<char> info(size);
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+        EXPECT_EQ(fixed->dwFileType, c.type);
+        const unsigned major = HIWORD(fixed->dwFileVersionMS), minor = LOWORD(fixed->dwFileVersionMS);
+        const unsigned patch = HIWORD(fixed->dwFileVersionLS);
+        EXPECT_EQ(std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch), DRIFTER_VERSION);
+        EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+        EXPECT_EQ(VersionValue(info, "FileVersion"), DRIFTER_VERSION);
+        EXPECT_EQ(VersionValue(info, "ProductVersion"), DRIFTER_VERSION);
+        EXPECT_EQ(VersionValue(info, "ProductName"), "Drifter");
+        EXPECT_EQ(VersionValue(info, "OriginalFilename"), c.file);
+        EXPECT_EQ(VersionValue(info, "InternalName"), c.file);
+        EXPECT_EQ(VersionValue(info, "FileDescription"), c.purpose);
+        EXPECT_EQ(VersionValue(info, "CompanyName"), "The Drifter developers");
+    }
 }
 
 TEST(Resources, TheStringAndTheIconAreResourcesToo)
