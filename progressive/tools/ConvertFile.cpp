@@ -1,6 +1,7 @@
 #include "ConvertFile.h"
 
 #include "GltfFile.h"
+#include "LevelFigures.h"
 #include "MeshParts.h"
 #include "QxpmFile.h"
 #include "Workers.h"
@@ -203,12 +204,24 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         written = stem + ".part0.qxpm to .part" + std::to_string(parts.size() - 1) + ".qxpm";
     }
 
-    std::vector<std::vector<uint32_t>> counts = PartCounts(options.levels, pms);
+    stage(WorkStage::Measuring);
+    const LevelMeasure measure(SurfaceOf(mesh), options.measure_threads);
+    std::vector<std::vector<uint32_t>> counts = PartCounts(ResolveDistanceLevels(options.levels, pms, measure), pms);
     std::vector<uint32_t> open_edges;
     uint32_t cut_edges = 0;
+    stage(WorkStage::Writing);
     if (!WriteLevels(dir / name, pms, mesh.planar_uvs ? 0 : pms[0].uv_count, &counts, options, &open_edges, &cut_edges,
                      message))
         return false;
+    stage(WorkStage::Measuring);
+    std::string figures;
+    for (const std::vector<uint32_t>& level_counts : counts) {
+        uint32_t vertices = 0;
+        for (uint32_t k : level_counts)
+            vertices += k;
+        figures += (figures.empty() ? "; levels (distance from the input, gaps; shares of the diagonal): " : "; ") +
+            std::to_string(vertices) + ": " + FiguresText(measure.Measure(LevelSurface(pms, level_counts), vertices));
+    }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint32_t coarse_vertices = 0, coarse_triangles = 0;
@@ -253,5 +266,6 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         *message += " (" + std::to_string(mesh.dropped_triangles) + " triangles without area dropped)";
     if (mesh.planar_uvs)
         *message += " (planar texture pair)";
+    *message += figures;
     return true;
 }

@@ -17,6 +17,7 @@ struct ConvertOptions {
     LevelFormat format = LevelFormat::Obj;
     float crease_angle = kDefaultCreaseAngle;  // degrees, for levels of a file without normals
     unsigned part_jobs = 1;                    // worker processes for the parts of one large mesh
+    unsigned measure_threads = 1;              // threads for the levels' distance figures
     ParameterFlags flags;
 };
 

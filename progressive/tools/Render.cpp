@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kSupersample = 2;  // drawn at twice the size, averaged down: smooth edges
-constexpr uint32_t kLabelHeight = 44;
+constexpr int kSupersample = 2;        // drawn at twice the size, averaged down: smooth edges
+constexpr uint32_t kLabelHeight = 64;  // three lines of text
 constexpr uint8_t kBackground = 250;
 
 struct ContextDeleter {
@@ -53,7 +53,7 @@ void RotateUp(const OffscreenGl* gl, char up)
 }  // namespace
 
 bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex_counts, const RenderOptions& options,
-                  Image* picture, std::string* error)
+                  Image* picture, std::string* error, const std::vector<std::string>& captions)
 {
     const int w = (int)options.panel_width * kSupersample, h = (int)options.panel_height * kSupersample;
     const OffscreenGl* gl = LoadOffscreenGl(error);
@@ -165,11 +165,15 @@ bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex
             }
 
         const uint8_t ink[3] = {40, 40, 40};
-        const std::string lines[2] = {std::to_string(level.vertex_count) + " vertices",
-                                      std::to_string(level.TriangleCount()) + " triangles"};
-        for (int l = 0; l < 2; ++l)
-            DrawText(picture, (int)x0 + ((int)options.panel_width - TextWidth(lines[l], 2)) / 2,
-                     (int)(options.panel_height + 2 + 20 * l), lines[l], 2, ink);
+        const std::string lines[3] = {std::to_string(level.vertex_count) + " vertices",
+                                      std::to_string(level.TriangleCount()) + " triangles",
+                                      panel < captions.size() ? captions[panel] : ""};
+        for (int l = 0; l < 3; ++l) {
+            // A line too wide for its panel at the usual size is drawn at half of it.
+            const int scale = TextWidth(lines[l], 2) + 8 <= (int)options.panel_width ? 2 : 1;
+            DrawText(picture, (int)x0 + ((int)options.panel_width - TextWidth(lines[l], scale)) / 2,
+                     (int)(options.panel_height + 2 + 20 * l), lines[l], scale, ink);
+        }
         if (panel > 0)  // a thin rule between the levels
             for (uint32_t y = 0; y < picture->height; ++y) {
                 uint8_t* p = picture->At(x0, y);

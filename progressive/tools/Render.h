@@ -17,6 +17,7 @@ struct RenderOptions {
 };
 
 // One camera frames the whole model; each level is labelled with its vertex and triangle
-// counts. False with a message when no offscreen context can be made.
+// counts and, below them, its line of `captions` (its figures) when given. False with a
+// message when no offscreen context can be made.
 bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex_counts, const RenderOptions& options,
-                  Image* picture, std::string* error);
+                  Image* picture, std::string* error, const std::vector<std::string>& captions = {});

@@ -59,6 +59,8 @@ std::string Doing(WorkStage stage)
         return "reading it";
     case WorkStage::Converting:
         return "converting it";
+    case WorkStage::Measuring:
+        return "measuring its levels";
     case WorkStage::Writing:
         return "writing its outputs";
     }

@@ -16,7 +16,7 @@ struct WorkResult {
 
 // What a worker is doing, told to this process so that a worker that dies or is stopped can
 // be reported for what it was doing: a crash while reading is a damaged file.
-enum class WorkStage : char { Reading = 'R', Converting = 'C', Writing = 'W' };
+enum class WorkStage : char { Reading = 'R', Converting = 'C', Measuring = 'M', Writing = 'W' };
 using ReportStage = std::function<void(WorkStage)>;
 
 // Each worker's limits; 0 for none. The memory is the worker's resident memory, watched 20

@@ -8,6 +8,7 @@
 // Exit status: 0 when everything asked for was done, 1 when a file could not be read,
 // converted or written (the others are still done), 2 for a command line that is wrong.
 #include "ConvertFile.h"
+#include "LevelFigures.h"
 #include "ProgressBar.h"
 #include "QxpmFile.h"
 #include "Render.h"
@@ -29,7 +30,7 @@ namespace {
 const char kUsage[] = "usage:\n"
                       "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf]\n"
                       "               [--crease-angle DEG] [--jobs N] [limits] [parameters]\n"
-                      "  qxpm info FILE.qxpm\n"
+                      "  qxpm info FILE.qxpm [--levels L1,L2,...]\n"
                       "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
                       "              [--up x|y|z] [--turn DEG] [--tilt DEG] [limits] [parameters]\n"
                       "\n"
@@ -44,13 +45,19 @@ const char kUsage[] = "usage:\n"
                       "are converted in parallel worker processes (--jobs, default: one per core).\n"
                       "  --levels L1,L2,...     vertex counts or percentages of the welded vertex count, each\n"
                       "                         clamped between the coarsest level and the whole mesh (default\n"
-                      "                         for glTF: 100%,30%,10%,3%; for OBJ and PLY: none)\n"
+                      "                         for glTF: 100%,30%,10%,3%; for OBJ and PLY: none), and distances:\n"
+                      "                         eP% is the coarsest level within P% of the bounding-box diagonal\n"
+                      "                         of the input (symmetric Hausdorff distance)\n"
+                      "Each level written is measured: its largest (Hausdorff) and mean distance from the input,\n"
+                      "as shares of the bounding-box diagonal, and the gaps it opens (border edges where the\n"
+                      "input has none, such as a texture seam whose sides were collapsed apart), on its line.\n"
                       "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
                       "  --crease-angle DEG     for a file without normals: triangles at a vertex further apart\n"
                       "                         than this (0 to 180, default 60) keep normals of their own\n"
                       "A batch ends with one line: how many files were converted, how many refused, and which.\n"
                       "\n"
-                      "info prints a .qxpm file's header, parameters and a few levels, after checking it.\n"
+                      "info prints a .qxpm file's header, parameters and a few levels, after checking it;\n"
+                      "with --levels, the figures of those levels too.\n"
                       "\n"
                       "render draws the levels (default 100%,30%,10%,3%) side by side, flat-shaded with their\n"
                       "edges, from one camera that frames the model, into a PNG; offscreen, no display needed.\n"
@@ -207,6 +214,7 @@ int Convert(int argc, char** argv)
 
     // A mesh cut into parts converts them in workers of its own, sharing the jobs left over.
     options.part_jobs = (unsigned)std::max<long>(1, jobs / std::min<long>(jobs, (long)files.size()));
+    options.measure_threads = options.part_jobs;  // the cores the other files leave
     ProgressBar bar(files.size());
     std::vector<std::string> refused;
     const unsigned workers = (unsigned)std::min<long>(jobs, (long)files.size());
@@ -240,10 +248,15 @@ int Convert(int argc, char** argv)
 
 int Info(int argc, char** argv)
 {
-    if (argc != 3)
-        return Usage("info takes one .qxpm file");
-    ProgressiveMesh pm;
+    std::vector<LevelRequest> levels;
     std::string error;
+    if (argc == 5 && std::string(argv[3]) == "--levels") {
+        if (!ParseLevelList(argv[4], &levels, &error))
+            return Usage(error);
+    } else if (argc != 3) {
+        return Usage("info takes one .qxpm file and --levels");
+    }
+    ProgressiveMesh pm;
     if (!ReadQxpm(argv[2], &pm, &error)) {
         std::fprintf(stderr, "qxpm: %s: error: %s\n", argv[2], error.c_str());
         return 1;
@@ -275,6 +288,18 @@ int Info(int argc, char** argv)
         ++k;
         if (std::find(shown.begin(), shown.end(), k) != shown.end())
             std::printf("  %25u %10zu\n", k, triangles);
+    }
+    if (levels.empty())
+        return 0;
+    // The whole mesh is the input's surface: the same positions and triangles.
+    const std::vector<ProgressiveMesh> pms(1, pm);
+    const LevelMeasure measure(SurfaceOf(ExtractLevel(pm, pm.VertexCount())),
+                               (unsigned)std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    std::printf("  levels asked    vertices  triangles  distance from the whole mesh, gaps (of the diagonal)\n");
+    for (uint32_t k : ResolveLevels(ResolveDistanceLevels(levels, pms, measure), coarsest, pm.VertexCount())) {
+        const Level level = ExtractLevel(pm, k);
+        std::printf("  %25u %10u  %s\n", k, level.TriangleCount(),
+                    FiguresText(measure.Measure(SurfaceOf(level), k)).c_str());
     }
     return 0;
 }
@@ -354,8 +379,16 @@ int Render(int argc, char** argv)
                 (!ResolveParameters(flags, mesh, &parameters, &result.message) ||
                  !ConvertMesh(mesh, parameters, &pm, &result.message)))
                 return result;
-            if (!RenderLevels(pm, ResolveLevels(levels, pm.CoarsestVertexCount(), pm.VertexCount()), view, &picture,
-                              &result.message))
+            report(WorkStage::Measuring);
+            const std::vector<ProgressiveMesh> pms(1, pm);
+            const LevelMeasure measure(SurfaceOf(ExtractLevel(pm, pm.VertexCount())),
+                                       (unsigned)std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+            const std::vector<uint32_t> counts =
+                ResolveLevels(ResolveDistanceLevels(levels, pms, measure), pm.CoarsestVertexCount(), pm.VertexCount());
+            std::vector<std::string> captions;
+            for (uint32_t k : counts)
+                captions.push_back(FiguresText(measure.Measure(SurfaceOf(ExtractLevel(pm, k)), k)));
+            if (!RenderLevels(pm, counts, view, &picture, &result.message, captions))
                 return result;
             report(WorkStage::Writing);
             if (!WritePng(output, picture, &result.message))

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -336,6 +338,51 @@ TEST_F(Qxpm, OneBadFileDoesNotStopTheOthers)
     EXPECT_TRUE(fs::exists(dir_ / "homer-corners.qxpm"));
 }
 
+// The figures of each level on the line: "K: H% max, M% mean, ..." after "levels (".
+std::map<uint32_t, double> LargestDistances(const std::string& line)
+{
+    std::map<uint32_t, double> found;
+    const std::regex figure("(\\d+): ([0-9.e+-]+)% max, ([0-9.e+-]+)% mean, (no gap|\\d+ gap edges? [0-9.e+-]+% long)");
+    const size_t from = line.find("levels (");
+    if (from == std::string::npos)
+        return found;
+    const std::string rest = line.substr(from);
+    for (std::sregex_iterator it(rest.begin(), rest.end(), figure), end; it != end; ++it)
+        found[(uint32_t)std::stoul((*it)[1])] = std::stod((*it)[2]);
+    return found;
+}
+
+TEST_F(Qxpm, EveryLevelIsMeasuredAndLevelsCanBeAskedByDistance)
+{
+    const std::string out = (dir_ / "out").string();
+    const Outcome run = Qx("convert " + kMeshes + "/homer-binary.ply --levels 50%,e1%,100% --out " + out);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::map<uint32_t, double> figures = LargestDistances(run.out);
+    ASSERT_EQ(figures.size(), 3u) << run.out;
+    EXPECT_EQ(figures.at(1200), 0) << "the whole mesh is the input";
+    EXPECT_GT(figures.at(600), 0);
+    uint32_t within = 0;
+    for (const auto& [k, max] : figures)
+        if (k != 600 && k != 1200)
+            within = k;
+    ASSERT_NE(within, 0u) << run.out;
+    EXPECT_LE(figures.at(within), 1.0);
+    EXPECT_TRUE(fs::exists(dir_ / "out" / ("homer-binary-" + std::to_string(within) + ".obj")));
+
+    // info measures the levels asked the same way, and the level below the one found is not
+    // within 1%: the search stopped where the distance crosses.
+    const Outcome info = Qx("info " + out + "/homer-binary.qxpm --levels " + std::to_string(within) + "," +
+                            std::to_string(within - 1));
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    const std::regex row("\\s(\\d+)\\s+\\d+\\s+([0-9.e+-]+)% max");
+    std::map<uint32_t, double> asked;
+    for (std::sregex_iterator it(info.out.begin(), info.out.end(), row), end; it != end; ++it)
+        asked[(uint32_t)std::stoul((*it)[1])] = std::stod((*it)[2]);
+    ASSERT_EQ(asked.size(), 2u) << info.out;
+    EXPECT_EQ(asked.at(within), figures.at(within));
+    EXPECT_GE(asked.at(within - 1), 1.0);  // printed to three digits: 1.0004% reads 1%
+}
+
 // Files of a few bytes that take a mesh importer down: a binary PLY whose header is cut
 // (the importer spins), an OFF that declares 200 million faces (it asks for gigabytes), and a
 // PLY whose end_header is misspelt (it crashes).
@@ -419,7 +466,7 @@ TEST_F(Qxpm, RendersEachLevelIntoItsOwnPanel)
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const Picture picture = ReadPng(png);
         ASSERT_EQ(picture.width, 3u * 160);
-        ASSERT_EQ(picture.height, 120u + 44);  // the label strip below
+        ASSERT_EQ(picture.height, 120u + 64);  // the label strip below
         for (uint32_t panel = 0; panel < 3; ++panel) {
             // The model covers a good part of its panel, in more than one shade.
             size_t drawn = 0;
