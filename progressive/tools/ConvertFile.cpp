@@ -256,6 +256,12 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     for (const Material& m : mesh.materials)
         if (!m.texture_note.empty() && std::find(notes.begin(), notes.end(), m.texture_note) == notes.end())
             notes.push_back(m.texture_note);
+    const bool gltf = options.format == LevelFormat::Glb || options.format == LevelFormat::Gltf;
+    for (const Material& m : mesh.materials)
+        if (gltf && mesh.planar_uvs && !m.texture.empty()) {
+            notes.push_back("textures left out: the file has no texture coordinates to map them");
+            break;
+        }
     for (const std::string& note : notes)
         *message += " (" + note + ")";
     if (mesh.source_meshes > 1)

@@ -171,11 +171,13 @@ std::string Primitive(Document* doc, const Level& level, const ShadedLevel& shad
         ",\"material\":" + std::to_string(material_index) + "}";
 }
 
-std::string MaterialJson(Document* doc, const Material& m)
+// The texture only with texture pairs to map it: glTF requires TEXCOORD_0 of a primitive whose
+// material has one.
+std::string MaterialJson(Document* doc, const Material& m, bool with_texture)
 {
     std::string pbr = "\"baseColorFactor\":[" + Number(m.base_color[0]) + "," + Number(m.base_color[1]) + "," +
         Number(m.base_color[2]) + "," + Number(m.base_color[3]) + "],\"metallicFactor\":0,\"roughnessFactor\":1";
-    if (!m.texture.empty()) {
+    if (with_texture && !m.texture.empty()) {
         size_t texture = 0;
         while (texture < doc->pictures.size() && *doc->pictures[texture] != m.texture)
             ++texture;
@@ -284,7 +286,7 @@ bool WriteGltf(const std::string& path, const std::vector<GltfLevel>& levels, co
                 if (!present[m])
                     continue;
                 if (written[m] < 0) {
-                    doc.materials.push_back(MaterialJson(&doc, kinds[m]));
+                    doc.materials.push_back(MaterialJson(&doc, kinds[m], texture_pairs > 0));
                     written[m] = (int)doc.materials.size() - 1;
                 }
                 primitives.push_back(Primitive(&doc, *part.level, *part.shaded, m, texture_pairs, written[m]));

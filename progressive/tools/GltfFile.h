@@ -6,7 +6,8 @@
 // by itself and any other reader shows the finest. A level has one primitive per material,
 // each with the vertices it uses: POSITION, NORMAL, TEXCOORD_n for the file's texture pairs
 // (none for a stand-in planar pair), and indices of the smallest type that holds them.
-// Materials carry their base colour and base-colour picture, embedded in the buffer.
+// Materials carry their base colour and base-colour picture, embedded in the buffer (not
+// without texture pairs to map it).
 #pragma once
 
 #include "LevelFile.h"

@@ -86,7 +86,12 @@ void WriteCube(const fs::path& path, int n, bool normals, bool two_materials)
     std::ofstream obj(path);
     if (two_materials) {
         const fs::path mtl = fs::path(path).replace_extension(".mtl");
-        std::ofstream(mtl) << "newmtl " << kUpper << "\nKd 1 0 0\nnewmtl lower\nKd 0 0 1\n";
+        // A texture too, which the levels leave out: the cube has no texture pairs to map it.
+        std::vector<uint8_t> png;
+        TargaToPng({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 0, 0, 255}, &png);
+        std::ofstream(fs::path(path).replace_filename("red.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), (std::streamsize)png.size());
+        std::ofstream(mtl) << "newmtl " << kUpper << "\nKd 1 0 0\nmap_Kd red.png\nnewmtl lower\nKd 0 0 1\n";
         obj << "mtllib " << mtl.filename().string() << "\n";
     }
     int vertex = 0;
@@ -285,6 +290,7 @@ TEST_F(Gltf, MaterialsFollowTheirTrianglesThroughEveryLevel)
     ASSERT_EQ(Qx("convert --gltf --levels 100%,50%,20%,5% --out " + dir_.string() + " '" + cube.string() + "'", &out),
               0)
         << out;
+    EXPECT_NE(out.find("textures left out: the file has no texture coordinates"), std::string::npos) << out;
     const fs::path gltf = dir_ / "w\u00fcrfel \u00fc.gltf";
     EXPECT_TRUE(fs::exists(dir_ / "w~C3~BCrfel~20~C3~BC.bin"));
     ExpectValid(gltf);
