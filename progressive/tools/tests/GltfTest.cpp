@@ -142,7 +142,7 @@ struct ReadLevel {
     uint32_t triangles = 0, vertices = 0;
     uint32_t degenerate_triangles = 0;  // with a vertex twice
     uint32_t flat_triangles = 0;        // with two corners at one position (two vertices there)
-    std::vector<aiVector3D> positions, normals;
+    std::vector<aiVector3D> positions, normals, pairs;
     bool texture_pairs = true;
 };
 
@@ -176,6 +176,7 @@ ReadLevel ReadGltfLevel(const fs::path& gltf, int l)
             level.positions_of_material[s->mMaterials[mesh->mMaterialIndex]->GetName().C_Str()].push_back(
                 mesh->mVertices[i]);
             level.normals.push_back(mesh->HasNormals() ? mesh->mNormals[i] : aiVector3D(0, 0, 0));
+            level.pairs.push_back(mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][i] : aiVector3D(0, 0, 0));
         }
     }
     fs::remove(copy);
@@ -237,6 +238,18 @@ TEST_F(Gltf, RealModelsGiveValidLevelsThatReadBackWithTheirMaterials)
         ASSERT_TRUE(input);
         std::map<std::string, uint32_t> input_counts;
         CountInput(input, input->mRootNode, &input_counts);
+        // The first texture pair of every corner of the input at each position.
+        Assimp::Importer flat_importer;
+        const aiScene* flat = flat_importer.ReadFile(c.file, aiProcess_Triangulate | aiProcess_PreTransformVertices);
+        ASSERT_TRUE(flat);
+        std::multimap<std::array<float, 3>, aiVector3D> input_pairs;
+        for (unsigned m = 0; m < flat->mNumMeshes; ++m)
+            for (unsigned i = 0; i < flat->mMeshes[m]->mNumVertices; ++i) {
+                const aiVector3D& p = flat->mMeshes[m]->mVertices[i];
+                input_pairs.emplace(std::array<float, 3>{p.x + 0.0f, p.y + 0.0f, p.z + 0.0f},
+                                    flat->mMeshes[m]->HasTextureCoords(0) ? flat->mMeshes[m]->mTextureCoords[0][i]
+                                                                          : aiVector3D(0, 0, 0));
+            }
 
         std::vector<uint32_t> counts =
             ResolveLevels({{true, 100}, {true, 40}, {true, 10}}, pm.CoarsestVertexCount(), pm.VertexCount());
@@ -250,6 +263,18 @@ TEST_F(Gltf, RealModelsGiveValidLevelsThatReadBackWithTheirMaterials)
             EXPECT_LT(level.triangles, previous);
             previous = level.triangles;
             EXPECT_EQ(level.texture_pairs, c.texture_pairs);
+            // Each vertex at a position of the input, with one of its pairs there (glTF counts
+            // v from the picture's top, the importer from its bottom: turned both ways).
+            for (size_t i = 0; i < level.positions.size(); ++i) {
+                const aiVector3D& p = level.positions[i];
+                const auto [first, last] = input_pairs.equal_range({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f});
+                ASSERT_NE(first, last) << "a position the input does not have";
+                bool found = !c.texture_pairs;
+                for (auto it = first; it != last && !found; ++it)
+                    found = std::fabs(it->second.x - level.pairs[i].x) < 1e-6f &&
+                        std::fabs(it->second.y - level.pairs[i].y) < 1e-6f;
+                ASSERT_TRUE(found) << "a texture pair the input does not have there";
+            }
             if (l == 0) {  // every triangle of every material is there at full detail
                 EXPECT_EQ(level.triangles_of_material, input_counts);
             }
