@@ -26,11 +26,15 @@ void HeapPlace(RemovalHeap& heap, uint32_t slot, const HeapEntry& entry)
     heap.slot[entry.vertex] = slot;
 }
 
+// Four children a node: half the depth of a binary heap, for two compares more a level, which
+// the sift down makes in two pairs.
+constexpr uint32_t kHeapArity = 4;
+
 void HeapSiftUp(RemovalHeap& heap, uint32_t slot)
 {
     const HeapEntry entry = heap.entries[slot];
     while (slot > 0) {
-        const uint32_t parent = (slot - 1) / 2;
+        const uint32_t parent = (slot - 1) / kHeapArity;
         if (!RemovedBefore(entry, heap.entries[parent]))
             break;
         HeapPlace(heap, slot, heap.entries[parent]);
@@ -42,16 +46,24 @@ void HeapSiftUp(RemovalHeap& heap, uint32_t slot)
 void HeapSiftDown(RemovalHeap& heap, uint32_t slot)
 {
     const uint32_t size = (uint32_t)heap.entries.size();
-    const HeapEntry entry = heap.entries[slot];
+    const HeapEntry* entries = heap.entries.data();
+    const HeapEntry entry = entries[slot];
     for (;;) {
-        uint32_t child = 2 * slot + 1;
-        if (child >= size)
+        const uint32_t first = kHeapArity * slot + 1;
+        if (first >= size)
             break;
-        if (child + 1 < size)
-            child += RemovedBefore(heap.entries[child + 1], heap.entries[child]);
-        if (!RemovedBefore(heap.entries[child], entry))
+        uint32_t child = first;
+        if (first + 3 < size) {
+            const uint32_t a = first + RemovedBefore(entries[first + 1], entries[first]);
+            const uint32_t b = first + 2 + RemovedBefore(entries[first + 3], entries[first + 2]);
+            child = RemovedBefore(entries[b], entries[a]) ? b : a;
+        } else {
+            for (uint32_t c = first + 1; c < size; ++c)
+                child = RemovedBefore(entries[c], entries[child]) ? c : child;
+        }
+        if (!RemovedBefore(entries[child], entry))
             break;
-        HeapPlace(heap, slot, heap.entries[child]);
+        HeapPlace(heap, slot, entries[child]);
         slot = child;
     }
     HeapPlace(heap, slot, entry);
@@ -63,7 +75,9 @@ void HeapBuild(RemovalHeap& heap, const float* costs, uint32_t vertex_count)
     heap.slot.resize(vertex_count);
     for (uint32_t v = 0; v < vertex_count; ++v)
         HeapPlace(heap, v, {costs[v], v});
-    for (uint32_t slot = vertex_count / 2; slot-- > 0;)
+    if (vertex_count < 2)
+        return;
+    for (uint32_t slot = (vertex_count - 2) / kHeapArity + 1; slot-- > 0;)
         HeapSiftDown(heap, slot);
 }
 

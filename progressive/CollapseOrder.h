@@ -1,9 +1,9 @@
 // The collapse order: the vertices removed one at a time, always the one whose cheapest
 // collapse costs least (the earliest created among equal costs), each collapsed onto its
-// target, its neighbours priced again. The next vertex to remove comes from an indexed
-// binary heap ordered by (stored cost, creation position), which picks the same vertex as a
-// scan for the lowest cost that keeps the earliest of equal ones, since removal keeps the
-// vertex array in creation order.
+// target, its neighbours priced again. The next vertex to remove comes from an indexed heap
+// (four children a node) ordered by (stored cost, creation position), which picks the same
+// vertex as a scan for the lowest cost that keeps the earliest of equal ones, since removal
+// keeps the vertex array in creation order.
 #pragma once
 
 #include <cstdint>

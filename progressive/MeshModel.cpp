@@ -213,6 +213,7 @@ void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices
             ++face_capacity[c[i]];
     }
     ResetPool(mesh.faces, vertex_count, face_capacity.data(), false, false);
+    mesh.any_nonfinite_normal = false;
     for (uint32_t t = 0; t < (uint32_t)mesh.triangles.size(); ++t)
         AddTriangle(mesh, t);
     std::vector<uint32_t>& neighbour_capacity = mesh.list_capacity;

@@ -257,6 +257,9 @@ struct Mesh {
     uint32_t pair_count = 0;              // selected pairs per vertex
     uint32_t cost_stride = 3;             // floats per vertex in cost_data
     std::vector<uint32_t> list_capacity;  // initial list sizes, while the mesh is built
+    // Some triangle got a normal that is not finite (a coordinate that is not a number, or
+    // too large to square): only then does a pricing look for one. Never cleared.
+    bool any_nonfinite_normal = false;
 };
 
 // The two corners of a triangle other than v, in corner order, picked without a branch:
@@ -287,6 +290,7 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
     tri.normal = Cross(e1, e2);
     if (Length(tri.normal) != 0.0)
         tri.normal = Normalize(tri.normal);
+    mesh.any_nonfinite_normal |= !IsFiniteNormal(tri.normal);
 }
 
 // Appends n to self's neighbours with its move's factors (out of line, see the source).

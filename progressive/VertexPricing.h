@@ -126,9 +126,10 @@ struct GatherResult {
         if (note_slots)
             face_slots[i] = {slots[0], slots[1]};
         face_normal[i] = {tri.normal.x, tri.normal.y, tri.normal.z};
-        // Finite components (at most 1 in size) give finite dot products and face terms.
-        finite &= IsFiniteNormal(tri.normal);
     }
+    // Finite components (at most 1 in size) give finite dot products and face terms.
+    for (uint32_t i = 0; i < face_count && mesh.any_nonfinite_normal; ++i)
+        finite &= IsFiniteNormal(face_normal[i]);
     const bool crowded = most_sides > 2;
     if (crowded) {
         uint32_t offset = 0;
