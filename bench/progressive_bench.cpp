@@ -11,9 +11,13 @@
 // is n^2, and far worse on a high-degree vertex, so only the regular meshes have one).
 // Meshopt/... simplifies the mesh with meshopt_simplify in one go down to the index count of
 // the library's coarsest level (one level, with its own error metric, where the library
-// orders every vertex). The Library/... benchmark of the same mesh, run after both, reports:
+// orders every vertex); MeshoptLevels/... (the real meshes and the generated ones at the
+// limit) builds eight levels down to the same count, each from the previous one, the index
+// counts in a geometric series. The Library/... benchmark of the same mesh, run after them,
+// reports:
 //   x_literal   the literal implementation's time divided by the library's;
 //   x_meshopt   the library's time divided by meshopt_simplify's (lower is better);
+//   x_meshopt8  the library's time divided by that of meshoptimizer's eight levels;
 //   fastest_ms  the library's fastest conversion;
 //   x_regular   for a high-degree mesh, the library's time divided by its time on a regular
 //               grid of about the same index count;
@@ -33,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -170,6 +175,7 @@ std::map<std::string, double> g_literal_seconds;
 std::map<std::string, uint64_t> g_literal_checksum;
 std::map<std::string, size_t> g_library_peak;
 std::map<std::string, double> g_meshopt_seconds;
+std::map<std::string, double> g_meshopt_levels_seconds;
 std::map<std::string, double> g_regular_seconds;  // the library on a regular grid
 
 // Create the vertices and convert, through the exported functions.
@@ -230,6 +236,44 @@ void MeshoptBenchmark(benchmark::State& state, const std::string& family)
     state.counters["reached_indices"] = (double)reached;
 }
 
+// meshopt_simplify eight times, each level from the previous one, the targets a geometric
+// series from the whole buffer down to the library's coarsest level; buffers made before
+// timing, the input copied in before each run's clock starts.
+constexpr int kMeshoptLevels = 8;
+
+void MeshoptLevelsBenchmark(benchmark::State& state, const std::string& family)
+{
+    const std::string key = KeyOf(state, family);
+    const MeshCase& c = g_cases.at(key);
+    const Tables library = ConvertWithLibrary(c);
+    const size_t target = library.result > 0 ? (size_t)library.result : 0;
+    const std::vector<unsigned int> indices(c.mesh.indices.begin(), c.mesh.indices.end());
+    std::vector<size_t> targets;
+    const double step = std::pow((double)std::max<size_t>(target, 3) / (double)indices.size(), 1.0 / kMeshoptLevels);
+    for (int level = 1; level < kMeshoptLevels; ++level)
+        targets.push_back((size_t)((double)indices.size() * std::pow(step, level)));
+    targets.push_back(target);
+    std::vector<unsigned int> from(indices.size()), to(indices.size());
+    size_t reached = 0;
+    double fastest = INFINITY;
+    for (auto _ : state) {
+        std::copy(indices.begin(), indices.end(), from.begin());
+        const auto start = std::chrono::steady_clock::now();
+        reached = indices.size();
+        for (const size_t level_target : targets) {
+            reached = meshopt_simplify(to.data(), from.data(), reached, c.mesh.xyz.data(), c.mesh.VertexCount(),
+                                       3 * sizeof(float), level_target, FLT_MAX, 0, nullptr);
+            std::swap(from, to);
+        }
+        benchmark::DoNotOptimize(from.data());
+        fastest = std::min(fastest, SecondsSince(start));
+    }
+    g_meshopt_levels_seconds[key] = fastest;
+    state.counters["indices"] = (double)indices.size();
+    state.counters["target_indices"] = (double)target;
+    state.counters["reached_indices"] = (double)reached;
+}
+
 void LibraryBenchmark(benchmark::State& state, const std::string& family)
 {
     const std::string key = KeyOf(state, family);
@@ -255,6 +299,9 @@ void LibraryBenchmark(benchmark::State& state, const std::string& family)
     const auto meshopt = g_meshopt_seconds.find(key);
     if (meshopt != g_meshopt_seconds.end() && meshopt->second > 0.0)
         state.counters["x_meshopt"] = seconds / meshopt->second;
+    const auto levels = g_meshopt_levels_seconds.find(key);
+    if (levels != g_meshopt_levels_seconds.end() && levels->second > 0.0)
+        state.counters["x_meshopt8"] = seconds / levels->second;
     if (!c.regular.empty()) {
         double& regular = g_regular_seconds[c.regular];
         if (regular == 0.0) {
@@ -389,6 +436,16 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("Meshopt/" + key).c_str(), MeshoptBenchmark, key)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond);
+    for (const char* family : families)
+        benchmark::RegisterBenchmark((std::string("MeshoptLevels/") + family).c_str(), MeshoptLevelsBenchmark,
+                                     std::string(family))
+            ->Arg(65536)
+            ->Unit(benchmark::kMillisecond);
+    for (const std::string& key : files)
+        if (g_cases.count(key))
+            benchmark::RegisterBenchmark(("MeshoptLevels/" + key).c_str(), MeshoptLevelsBenchmark, key)
+                ->Arg(0)
+                ->Unit(benchmark::kMillisecond);
     for (const char* family : families)
         benchmark::RegisterBenchmark((std::string("Library/") + family).c_str(), LibraryBenchmark, std::string(family))
             ->Arg(4096)
