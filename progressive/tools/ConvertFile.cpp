@@ -4,6 +4,7 @@
 #include "LevelFigures.h"
 #include "MeshParts.h"
 #include "QxpmFile.h"
+#include "TextureChannels.h"
 #include "Workers.h"
 
 #include <sys/prctl.h>
@@ -272,6 +273,12 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         *message += " (" + std::to_string(mesh.dropped_triangles) + " triangles without area dropped)";
     if (mesh.planar_uvs)
         *message += " (planar texture pair)";
+    const std::string flat = FlatChannelsNote(mesh.planar_uvs || options.flags.uv_mask || options.flags.uv_power
+                                                  ? 0
+                                                  : FlatChannels(mesh, parameters.uv_count),
+                                              parameters.uv_count);
+    if (!flat.empty())
+        *message += " (" + flat + ")";
     *message += figures;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "TextureChannels.h"
+
 #include "IndexedMesh.h"
 
 #include <cerrno>
@@ -13,11 +15,11 @@ const char* const kParameterHelp =
     "                         planar pair, the position projected on the bounding box's two\n"
     "                         longest axes, scaled so that the longest spans 0 to 1)\n"
     "  --uv-mask M            pairs that take part in the texture cost, bit i for pair i\n"
-    "                         (default: all; 0x.. for hexadecimal)\n"
+    "                         (default: all but a constant one; 0x.. for hexadecimal)\n"
     "  --min-vertex-count N   least vertex count of the coarsest level (default 0: as coarse\n"
     "                         as the locked border vertices allow)\n"
     "  --uv-power P           exponent of the texture term (default 1; 0 with the planar pair,\n"
-    "                         which is no texture of the model)\n"
+    "                         which is no texture of the model, or when every pair is constant)\n"
     "  --length-power P       exponent of the edge length (default 1)\n"
     "  --curvature-power P    exponent of the curvature term (default 1)\n"
     "  --border-angle DEG     a border vertex may move only where the border's opening angle\n"
@@ -108,9 +110,15 @@ bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Par
             " texture pair(s) per vertex";
         return false;
     }
-    p.uv_mask = flags.uv_mask.value_or(p.uv_count >= 32 ? ~0u : (1u << p.uv_count) - 1);
+    // A constant channel is left out of the cost (TextureChannels.h); with none left, the cost
+    // has no texture term: the mask keeps every pair, since the library needs one, and the
+    // power is 0.
+    const uint32_t all = p.uv_count >= 32 ? ~0u : (1u << p.uv_count) - 1;
+    const uint32_t flat = mesh.planar_uvs ? 0 : FlatChannels(mesh, p.uv_count);
+    const bool textured = !mesh.planar_uvs && (all & ~flat) != 0;
+    p.uv_mask = flags.uv_mask.value_or(textured ? all & ~flat : all);
     p.min_vertex_count = flags.min_vertex_count.value_or(0);
-    p.uv_power = flags.uv_power.value_or(mesh.planar_uvs ? 0.0f : 1.0f);
+    p.uv_power = flags.uv_power.value_or(textured ? 1.0f : 0.0f);
     p.length_power = flags.length_power.value_or(1.0f);
     p.curvature_power = flags.curvature_power.value_or(1.0f);
     p.border_angle = flags.border_angle.value_or(150.0f);

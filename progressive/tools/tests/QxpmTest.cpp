@@ -371,8 +371,8 @@ TEST_F(Qxpm, EveryLevelIsMeasuredAndLevelsCanBeAskedByDistance)
 
     // info measures the levels asked the same way, and the level below the one found is not
     // within 1%: the search stopped where the distance crosses.
-    const Outcome info = Qx("info " + out + "/homer-binary.qxpm --levels " + std::to_string(within) + "," +
-                            std::to_string(within - 1));
+    const Outcome info =
+        Qx("info " + out + "/homer-binary.qxpm --levels " + std::to_string(within) + "," + std::to_string(within - 1));
     ASSERT_EQ(info.exit_code, 0) << info.err;
     const std::regex row("\\s(\\d+)\\s+\\d+\\s+([0-9.e+-]+)% max");
     std::map<uint32_t, double> asked;
@@ -381,6 +381,31 @@ TEST_F(Qxpm, EveryLevelIsMeasuredAndLevelsCanBeAskedByDistance)
     ASSERT_EQ(asked.size(), 2u) << info.out;
     EXPECT_EQ(asked.at(within), figures.at(within));
     EXPECT_GE(asked.at(within - 1), 1.0);  // printed to three digits: 1.0004% reads 1%
+}
+
+// An OBJ whose vt lines all hold one pair: with that pair in the cost every move would cost 0.
+TEST_F(Qxpm, AConstantTextureChannelIsConvertedAsNoTexture)
+{
+    std::ofstream obj(dir_ / "flat-vt.obj");
+    obj << "vt 0 1\n";
+    const int n = 12;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            obj << "v " << i << " " << j << " " << std::sin(i * 0.7) * std::cos(j * 0.5) << "\n";
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            obj << "f " << a << "/1 " << b << "/1 " << d << "/1\nf " << a << "/1 " << d << "/1 " << c << "/1\n";
+        }
+    obj.close();
+    const std::string d = dir_.string();
+    const Outcome run = Qx("convert " + d + "/flat-vt.obj --levels 30% --out " + d + "/a");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("(texture pair 0 is constant: no texture term in the cost"), std::string::npos) << run.out;
+    ASSERT_EQ(Qx("convert " + d + "/flat-vt.obj --levels 30% --uv-power 0 --out " + d + "/b").exit_code, 0);
+    EXPECT_TRUE(ReadText(dir_ / "a" / "flat-vt.qxpm") == ReadText(dir_ / "b" / "flat-vt.qxpm"))
+        << "the same conversion as without the texture term";
+    EXPECT_EQ(ReadObjLevel(dir_ / "a" / "flat-vt-51.obj").pairs, 51u) << "the file's pairs stay in the level";
 }
 
 // Files of a few bytes that take a mesh importer down: a binary PLY whose header is cut
