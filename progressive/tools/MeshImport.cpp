@@ -249,6 +249,36 @@ bool AddNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
     return true;
 }
 
+// Leaves out the vertices that only dropped triangles used, keeping the others' order: a vertex
+// on no triangle is no part of the surface.
+void DropUnusedVertices(IndexedMesh* mesh)
+{
+    const uint32_t n = mesh->VertexCount();
+    std::vector<uint32_t> number(n, UINT32_MAX);
+    for (uint32_t v : mesh->indices)
+        number[v] = 0;
+    uint32_t kept = 0;
+    const uint32_t pairs = 2 * mesh->uv_count;
+    const bool normals = !mesh->normals.empty();
+    for (uint32_t v = 0; v < n; ++v) {
+        if (number[v] == UINT32_MAX)
+            continue;
+        number[v] = kept;
+        std::copy_n(&mesh->positions[3 * (size_t)v], 3, &mesh->positions[3 * (size_t)kept]);
+        std::copy_n(mesh->uvs.begin() + (size_t)pairs * v, pairs, mesh->uvs.begin() + (size_t)pairs * kept);
+        if (normals)
+            std::copy_n(&mesh->normals[3 * (size_t)v], 3, &mesh->normals[3 * (size_t)kept]);
+        ++kept;
+    }
+    mesh->unused_vertices += n - kept;
+    mesh->positions.resize(3 * (size_t)kept);
+    mesh->uvs.resize((size_t)pairs * kept);
+    if (normals)
+        mesh->normals.resize(3 * (size_t)kept);
+    for (uint32_t& v : mesh->indices)
+        v = number[v];
+}
+
 }  // namespace
 
 bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error)
@@ -305,6 +335,8 @@ bool ImportMesh(const std::string& path, IndexedMesh* mesh, std::string* error)
     }
     mesh->indices.resize(3 * kept);
     mesh->triangle_materials.resize(kept);
+    if (mesh->dropped_triangles)
+        DropUnusedVertices(mesh);
     if (mesh->indices.empty()) {
         *error = "the file holds no triangles";
         return false;

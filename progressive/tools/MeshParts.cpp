@@ -182,9 +182,14 @@ CutSeams FindCutSeams(const std::vector<LevelPart>& full)
         i = end;
     }
     const std::vector<uint64_t> edges = CutEdges(seams, full);
-    for (size_t i = 0; i + 1 < edges.size(); ++i)
-        if (edges[i] == edges[i + 1] && (i == 0 || edges[i - 1] != edges[i]))
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const bool first = i == 0 || edges[i - 1] != edges[i];
+        const bool last = i + 1 == edges.size() || edges[i + 1] != edges[i];
+        if (first && !last)
             ++seams.cut_edges;
+        else if (first && last)
+            seams.border_edges.push_back(edges[i]);
+    }
     return seams;
 }
 
@@ -193,6 +198,7 @@ uint32_t CutGapEdges(const CutSeams& seams, const std::vector<LevelPart>& level)
     const std::vector<uint64_t> edges = CutEdges(seams, level);
     uint32_t gaps = 0;
     for (size_t i = 0; i < edges.size(); ++i)
-        gaps += (i == 0 || edges[i - 1] != edges[i]) && (i + 1 == edges.size() || edges[i + 1] != edges[i]);
+        gaps += (i == 0 || edges[i - 1] != edges[i]) && (i + 1 == edges.size() || edges[i + 1] != edges[i]) &&
+            !std::binary_search(seams.border_edges.begin(), seams.border_edges.end(), edges[i]);
     return gaps;
 }

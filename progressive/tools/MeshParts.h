@@ -27,13 +27,14 @@ struct CutSeams {
     std::vector<std::vector<uint32_t>> position;  // per part, per vertex of its full level
     std::vector<bool> on_cut;                     // per position
     uint32_t cut_edges = 0;                       // edges along the cuts at full detail
+    std::vector<uint64_t> border_edges;           // edges between cut positions already open at full detail, sorted
 };
 
 // From the parts at full detail; a level of part p uses the first vertices of its full level.
 CutSeams FindCutSeams(const std::vector<LevelPart>& full);
 
 // The gaps a level opens along the cuts: edges between two positions on a cut that only one
-// triangle of the joined level has. At full detail the parts meet there edge to edge; where a
-// level collapsed a cut vertex on one side only, the two sides' edges no longer match and
-// each counts.
+// triangle of the joined level has, but for those already open at full detail (the mesh's own
+// border where it meets a cut). At full detail the parts meet there edge to edge; where a level
+// collapsed a cut vertex on one side only, the two sides' edges no longer match and each counts.
 uint32_t CutGapEdges(const CutSeams& seams, const std::vector<LevelPart>& level);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -396,6 +397,9 @@ TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
     ASSERT_EQ(Qx("convert --gltf --levels 100%,40%,10% --jobs 4 --out " + dir_.string() + " " + engine, &out), 0)
         << out;
     EXPECT_NE(out.find("parts: beyond the 16-bit limits"), std::string::npos) << out;
+    // At full detail the parts meet edge to edge along every cut; the coarser levels open some.
+    EXPECT_TRUE(std::regex_search(out, std::regex("edges along the cuts; open at level [0-9]+: 0 [0-9]+: [1-9]")))
+        << out;
     ExpectValid(dir_ / "2CylinderEngine.gltf");
     std::vector<ProgressiveMesh> parts;
     for (int k = 0; fs::exists(dir_ / ("2CylinderEngine.part" + std::to_string(k) + ".qxpm")); ++k) {
@@ -445,6 +449,26 @@ TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
             ASSERT_TRUE(source_positions.count({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}))
                 << "a position the input does not have";
     }
+}
+
+// A triangle with a corner twice draws nothing and would be kept for the last split; it is left
+// out on reading, and so is a vertex that only it used.
+TEST_F(Gltf, ATriangleWithoutAreaAndItsOwnVertexAreLeftOut)
+{
+    WriteCube(dir_ / "cube.obj", 4, false, false);
+    std::string out;
+    ASSERT_EQ(Qx("convert --out " + (dir_ / "plain").string() + " " + (dir_ / "cube.obj").string(), &out), 0) << out;
+    std::ofstream(dir_ / "cube.obj", std::ios::app) << "v 5 5 5\nf 1 1 " << 6 * 25 + 1 << "\n";
+    ASSERT_EQ(Qx("convert --out " + dir_.string() + " " + (dir_ / "cube.obj").string(), &out), 0) << out;
+    EXPECT_NE(out.find("(1 vertices that no triangle uses left out) (1 triangles without area dropped)"),
+              std::string::npos)
+        << out;
+    ProgressiveMesh plain, dropped;
+    std::string error;
+    ASSERT_TRUE(ReadQxpm((dir_ / "plain" / "cube.qxpm").string(), &plain, &error)) << error;
+    ASSERT_TRUE(ReadQxpm((dir_ / "cube.qxpm").string(), &dropped, &error)) << error;
+    EXPECT_EQ(dropped.VertexCount(), plain.VertexCount());
+    EXPECT_EQ(dropped.TriangleCount(), plain.TriangleCount());
 }
 
 // Targa pictures (the duck's) are turned into PNG: uncompressed rows from the bottom, and
