@@ -4,26 +4,39 @@
 
 #include "Conversion.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace qx {
 namespace {
 
 // An indexed heap on (stored cost, creation position). Stored costs are never NaN, so the
-// order is total; -0 and +0 compare equal, as in a scan. Each entry carries its vertex's
-// cost, so that a sift reads the heap array only.
-// Stored costs are never NaN, so the order is total; -0 and +0 compare equal, as in a scan.
-// Each entry carries its vertex's cost, so that a sift reads the heap array only.
+// order is total; -0 and +0 compare equal, as in a scan. Each entry is its vertex's key, so
+// that a sift reads the heap array only and orders two vertices by one compare.
 
-// Lower cost first, then earlier position (as with costs that are not ordered). Bitwise, so
-// that a sift compares without a branch on each of the two keys.
-bool RemovedBefore(const HeapEntry& a, const HeapEntry& b)
+// The key of a vertex with stored cost `cost`: a float's bits read as unsigned order the
+// positive floats, and reversed the negative ones, so the sign bit is flipped for the former
+// and every bit for the latter; -0 is taken as +0 first (adding +0 does that and changes no
+// other value).
+HeapEntry HeapKey(float cost, uint32_t vertex)
 {
-    return (a.cost < b.cost) | (!(b.cost < a.cost) & (a.vertex < b.vertex));
+    assert(!std::isnan(cost));
+    uint32_t bits;
+    const float value = cost + 0.0f;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t flip = (uint32_t)((int32_t)bits >> 31) | 0x80000000u;
+    return (uint64_t)(bits ^ flip) << 32 | vertex;
 }
 
-void HeapPlace(RemovalHeap& heap, uint32_t slot, const HeapEntry& entry)
+uint32_t VertexOf(HeapEntry entry)
+{
+    return (uint32_t)entry;
+}
+
+void HeapPlace(RemovalHeap& heap, uint32_t slot, HeapEntry entry)
 {
     heap.entries[slot] = entry;
-    heap.slot[entry.vertex] = slot;
+    heap.slot[VertexOf(entry)] = slot;
 }
 
 // Four children a node: half the depth of a binary heap, for two compares more a level, which
@@ -35,7 +48,7 @@ void HeapSiftUp(RemovalHeap& heap, uint32_t slot)
     const HeapEntry entry = heap.entries[slot];
     while (slot > 0) {
         const uint32_t parent = (slot - 1) / kHeapArity;
-        if (!RemovedBefore(entry, heap.entries[parent]))
+        if (!(entry < heap.entries[parent]))
             break;
         HeapPlace(heap, slot, heap.entries[parent]);
         slot = parent;
@@ -54,14 +67,14 @@ void HeapSiftDown(RemovalHeap& heap, uint32_t slot)
             break;
         uint32_t child = first;
         if (first + 3 < size) {
-            const uint32_t a = first + RemovedBefore(entries[first + 1], entries[first]);
-            const uint32_t b = first + 2 + RemovedBefore(entries[first + 3], entries[first + 2]);
-            child = RemovedBefore(entries[b], entries[a]) ? b : a;
+            const uint32_t a = first + (entries[first + 1] < entries[first]);
+            const uint32_t b = first + 2 + (entries[first + 3] < entries[first + 2]);
+            child = entries[b] < entries[a] ? b : a;
         } else {
             for (uint32_t c = first + 1; c < size; ++c)
-                child = RemovedBefore(entries[c], entries[child]) ? c : child;
+                child = entries[c] < entries[child] ? c : child;
         }
-        if (!RemovedBefore(entries[child], entry))
+        if (!(entries[child] < entry))
             break;
         HeapPlace(heap, slot, entries[child]);
         slot = child;
@@ -74,7 +87,7 @@ void HeapBuild(RemovalHeap& heap, const float* costs, uint32_t vertex_count)
     heap.entries.resize(vertex_count);
     heap.slot.resize(vertex_count);
     for (uint32_t v = 0; v < vertex_count; ++v)
-        HeapPlace(heap, v, {costs[v], v});
+        HeapPlace(heap, v, HeapKey(costs[v], v));
     if (vertex_count < 2)
         return;
     for (uint32_t slot = (vertex_count - 2) / kHeapArity + 1; slot-- > 0;)
@@ -83,7 +96,7 @@ void HeapBuild(RemovalHeap& heap, const float* costs, uint32_t vertex_count)
 
 uint32_t HeapPop(RemovalHeap& heap)
 {
-    const uint32_t top = heap.entries[0].vertex;
+    const uint32_t top = VertexOf(heap.entries[0]);
     const HeapEntry last = heap.entries.back();
     heap.entries.pop_back();  // keeps the storage
     heap.slot[top] = kNone;
@@ -99,12 +112,13 @@ uint32_t HeapPop(RemovalHeap& heap)
 void HeapUpdate(RemovalHeap& heap, uint32_t v, float cost)
 {
     const uint32_t slot = heap.slot[v];
-    assert(slot != kNone && heap.entries[slot].vertex == v);
-    const float old_cost = heap.entries[slot].cost;
-    heap.entries[slot].cost = cost;
-    if (cost < old_cost)
+    assert(slot != kNone && VertexOf(heap.entries[slot]) == v);
+    const HeapEntry old_key = heap.entries[slot];
+    const HeapEntry key = HeapKey(cost, v);
+    heap.entries[slot] = key;
+    if (key < old_key)
         HeapSiftUp(heap, slot);
-    else if (old_cost < cost)
+    else if (old_key < key)
         HeapSiftDown(heap, slot);
 }
 
@@ -179,9 +193,9 @@ void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation,
     vertex_permutation.assign(vertex_count, 0);
     parent_map.assign(vertex_count, 0);
     for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
-        while (c.many.put_off[c.heap.entries[0].vertex]) {
+        while (c.many.put_off[VertexOf(c.heap.entries[0])]) {
             // A lower bound came to the top: the vertex's cost is needed now.
-            const uint32_t put_off = c.heap.entries[0].vertex;
+            const uint32_t put_off = VertexOf(c.heap.entries[0]);
             ComputeVertexCollapse(c, put_off, nullptr);
             HeapUpdate(c.heap, put_off, c.mesh.cost[put_off]);
         }

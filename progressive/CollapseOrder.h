@@ -13,10 +13,9 @@ namespace qx {
 
 struct Conversion;
 
-struct HeapEntry {
-    float cost;  // the vertex's stored cost, as the mesh holds it
-    uint32_t vertex;
-};
+// A vertex's place in the removal order as one number: its stored cost's bits turned so that
+// their unsigned order is the floats' order, above its creation position (see HeapKey).
+using HeapEntry = uint64_t;
 
 struct RemovalHeap {
     std::vector<HeapEntry> entries;  // vertices by (cost, creation position)
