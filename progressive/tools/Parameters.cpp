@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 const char* const kParameterHelp =
     "Conversion parameters (PM_Init's nine; defaults suit a typical model):\n"
@@ -25,7 +26,9 @@ const char* const kParameterHelp =
     "  --border-angle DEG     a border vertex may move only where the border's opening angle\n"
     "                         exceeds this (default 150: bends of less than 30 degrees)\n"
     "  --border-tolerance D   ... and only if it lies within D of the line through its border\n"
-    "                         neighbours (default: 1% of the bounding-box diagonal)\n"
+    "                         neighbours; D% for a share of the bounding-box diagonal (default\n"
+    "                         0: only a vertex on a straight border, which keeps texture seams\n"
+    "                         from opening; 1% reaches coarser levels, with gaps at the seams)\n"
     "  --max-keep-ratio R     refuse a mesh whose coarsest level keeps more than this share\n"
     "                         of its vertices (default 1: never refused for this)\n";
 
@@ -88,6 +91,15 @@ bool ParseParameterFlag(const std::string& flag, const char* value, ParameterFla
             flags->*f.field = v;
         return true;
     }
+    if (flag == "--border-tolerance" && value && *value && value[std::strlen(value) - 1] == '%') {
+        float v;
+        const std::string number(value, std::strlen(value) - 1);
+        if (!ParseReal(number.c_str(), &v) || v < 0)
+            *error = flag + " needs a number, or a percentage of the diagonal";
+        else
+            flags->border_tolerance_percent = v;
+        return true;
+    }
     for (const RealFlag& f : kReal) {
         if (flag != f.name)
             continue;
@@ -122,8 +134,11 @@ bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Par
     p.length_power = flags.length_power.value_or(1.0f);
     p.curvature_power = flags.curvature_power.value_or(1.0f);
     p.border_angle = flags.border_angle.value_or(150.0f);
-    if (flags.border_tolerance) {
-        p.border_tolerance = *flags.border_tolerance;
+    // 0 by default, measured on the models of assimp-testmodels: against 1% of the diagonal,
+    // the textured ones' levels at half their vertices open 3.5 times less gap length at
+    // about the same distance, the others' hardly any, for coarsest levels a little finer.
+    if (!flags.border_tolerance_percent) {
+        p.border_tolerance = flags.border_tolerance.value_or(0.0f);
     } else {
         double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (uint32_t i = 0; i < mesh.VertexCount(); ++i)
@@ -132,7 +147,7 @@ bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Par
                 hi[a] = std::fmax(hi[a], mesh.positions[3 * i + a]);
             }
         const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
-        p.border_tolerance = (float)(0.01 * std::sqrt(dx * dx + dy * dy + dz * dz));
+        p.border_tolerance = (float)(*flags.border_tolerance_percent / 100 * std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     p.max_keep_ratio = flags.max_keep_ratio.value_or(1.0f);
     *out = p;

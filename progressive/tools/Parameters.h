@@ -36,6 +36,7 @@ inline void InitLibrary(const Parameters& p)
 struct ParameterFlags {
     std::optional<uint32_t> uv_count, uv_mask, min_vertex_count;
     std::optional<float> uv_power, length_power, curvature_power, border_angle, border_tolerance, max_keep_ratio;
+    std::optional<float> border_tolerance_percent;  // --border-tolerance P%: of the box diagonal
 };
 
 // Takes `flag` (e.g. "--uv-power") and its value when it is one of the nine. Returns false

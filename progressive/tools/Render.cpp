@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kSupersample = 2;        // drawn at twice the size, averaged down: smooth edges
-constexpr uint32_t kLabelHeight = 64;  // three lines of text
+constexpr uint32_t kLabelHeight = 84;  // four lines of text
 constexpr uint8_t kBackground = 250;
 
 struct ContextDeleter {
@@ -165,12 +165,23 @@ bool RenderLevels(const ProgressiveMesh& pm, const std::vector<uint32_t>& vertex
             }
 
         const uint8_t ink[3] = {40, 40, 40};
-        const std::string lines[3] = {std::to_string(level.vertex_count) + " vertices",
-                                      std::to_string(level.TriangleCount()) + " triangles",
-                                      panel < captions.size() ? captions[panel] : ""};
-        for (int l = 0; l < 3; ++l) {
-            // A line too wide for its panel at the usual size is drawn at half of it.
-            const int scale = TextWidth(lines[l], 2) + 8 <= (int)options.panel_width ? 2 : 1;
+        // The counts, then the figures, broken after a comma where they are too wide for the
+        // panel, and drawn at half the size only where that is not enough.
+        std::vector<std::string> lines = {std::to_string(level.vertex_count) + " vertices",
+                                          std::to_string(level.TriangleCount()) + " triangles"};
+        const auto fits = [&](const std::string& line) { return TextWidth(line, 2) + 8 <= (int)options.panel_width; };
+        std::string rest = panel < captions.size() ? captions[panel] : "";
+        while (!rest.empty() && lines.size() < 4) {
+            size_t cut = rest.size();
+            while (!fits(rest.substr(0, cut)) && cut != std::string::npos && cut > 0)
+                cut = rest.rfind(", ", cut - 1);
+            if (cut == std::string::npos || cut == 0 || lines.size() == 3)
+                cut = rest.size();
+            lines.push_back(rest.substr(0, cut));
+            rest = cut < rest.size() ? rest.substr(cut + 2) : "";
+        }
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const int scale = fits(lines[l]) ? 2 : 1;
             DrawText(picture, (int)x0 + ((int)options.panel_width - TextWidth(lines[l], scale)) / 2,
                      (int)(options.panel_height + 2 + 20 * l), lines[l], scale, ink);
         }

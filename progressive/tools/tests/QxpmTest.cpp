@@ -491,7 +491,7 @@ TEST_F(Qxpm, RendersEachLevelIntoItsOwnPanel)
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const Picture picture = ReadPng(png);
         ASSERT_EQ(picture.width, 3u * 160);
-        ASSERT_EQ(picture.height, 120u + 64);  // the label strip below
+        ASSERT_EQ(picture.height, 120u + 84);  // the label strip below
         for (uint32_t panel = 0; panel < 3; ++panel) {
             // The model covers a good part of its panel, in more than one shade.
             size_t drawn = 0;
