@@ -13,10 +13,11 @@ constexpr DWORD ENUM_TIMEOUT_MS = 1500;  // the whole enumeration, from the firs
 // One lost datagram must not empty the list: on a poor Wi-Fi one query in ten is lost, and
 // with it every answer. So the query goes out ENUM_QUERY_COUNT times inside the search, and
 // the last one still leaves a LAN time to answer; answers are merged by session, the first
-// one winning. Measured with 10 % and 30 % loss on the client's link: a single query found
-// nothing in 6 and 15 searches of 50.
-constexpr DWORD ENUM_QUERY_COUNT = 4;
-constexpr DWORD ENUM_RETRY_MS = 300;
+// one winning. Measured over 50 searches with 30 % loss on the client's link: a single query
+// found nothing in 15 and listed a median of 12 of 20 servers; four 300 ms apart listed 19,
+// and all 20 in 24 searches; five 250 ms apart (the last leaving 500 ms) all 20 in 37.
+constexpr DWORD ENUM_QUERY_COUNT = 5;
+constexpr DWORD ENUM_RETRY_MS = 250;
 constexpr DWORD ENUM_LAST_QUERY_WAIT_MS = ENUM_TIMEOUT_MS - (ENUM_QUERY_COUNT - 1) * ENUM_RETRY_MS;
 // How long the reverse lookups of a search's answers may take once the enumeration is over.
 // Answers keep coming until its end, so the last lookups start then; a name server that

@@ -240,7 +240,7 @@ TEST_F(BindingTest, OneSearchMakesTheseCallsInThisOrder)
         "create address",
         "address2 SetSP " + TCPIP,
         "address2 AddComponent port=5445 size 4 type 2",
-        "EnumHosts desc 1 host address2 device address1 data 1 count 4 retry 300 timeout 600 context null "
+        "EnumHosts desc 1 host address2 device address1 data 1 count 5 retry 250 timeout 500 context null "
         "handle null flags 1",
         "address2 Release 0",
         "Close 0",

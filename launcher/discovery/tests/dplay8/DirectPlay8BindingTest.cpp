@@ -69,7 +69,7 @@ TEST_F(Fakes, ASearchMakesItsCallsInTheirOrderAndReleasesEverything)
              "create address2(IID_IDirectPlay8Address, outer null)",
              "address2.SetSP(TCPIP)",
              "address2.AddComponent(port, 5445, 4, DWORD)",
-             "client.EnumHosts({sizeof, GAME, all else 0}, address2, address1, GAME bytes, 16, 4, 300, 600, null, null, "
+             "client.EnumHosts({sizeof, GAME, all else 0}, address2, address1, GAME bytes, 16, 5, 250, 500, null, null, "
              "SYNC)",
              "address2 released",
              "client.Close(0)",
