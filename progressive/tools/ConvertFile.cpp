@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -205,9 +206,13 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         written = stem + ".part0.qxpm to .part" + std::to_string(parts.size() - 1) + ".qxpm";
     }
 
+    // The input is indexed only when there are levels to measure.
     stage(WorkStage::Measuring);
-    const LevelMeasure measure(SurfaceOf(mesh), options.measure_threads);
-    std::vector<std::vector<uint32_t>> counts = PartCounts(ResolveDistanceLevels(options.levels, pms, measure), pms);
+    std::optional<LevelMeasure> measure;
+    if (!options.levels.empty())
+        measure.emplace(SurfaceOf(mesh), options.measure_threads);
+    std::vector<std::vector<uint32_t>> counts =
+        measure ? PartCounts(ResolveDistanceLevels(options.levels, pms, *measure), pms) : PartCounts({}, pms);
     std::vector<uint32_t> open_edges;
     uint32_t cut_edges = 0;
     stage(WorkStage::Writing);
@@ -221,7 +226,7 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         for (uint32_t k : level_counts)
             vertices += k;
         figures += (figures.empty() ? "; levels (distance from the input, gaps; shares of the diagonal): " : "; ") +
-            std::to_string(vertices) + ": " + FiguresText(measure.Measure(LevelSurface(pms, level_counts), vertices));
+            std::to_string(vertices) + ": " + FiguresText(measure->Measure(LevelSurface(pms, level_counts), vertices));
     }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
