@@ -209,10 +209,12 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     // The input is indexed only when there are levels to measure.
     stage(WorkStage::Measuring);
     std::optional<LevelMeasure> measure;
-    if (!options.levels.empty())
+    if (!options.levels.empty() && options.figures)
         measure.emplace(SurfaceOf(mesh), options.measure_threads);
-    std::vector<std::vector<uint32_t>> counts =
-        measure ? PartCounts(ResolveDistanceLevels(options.levels, pms, *measure), pms) : PartCounts({}, pms);
+    // Without figures no level is asked by distance (the command line refuses it).
+    std::vector<std::vector<uint32_t>> counts = measure
+        ? PartCounts(ResolveDistanceLevels(options.levels, pms, *measure), pms)
+        : PartCounts(options.levels, pms);
     std::vector<uint32_t> open_edges;
     uint32_t cut_edges = 0;
     stage(WorkStage::Writing);
@@ -221,7 +223,8 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         return false;
     stage(WorkStage::Measuring);
     std::string figures;
-    for (const std::vector<uint32_t>& level_counts : counts) {
+    for (size_t l = 0; measure && l < counts.size(); ++l) {
+        const std::vector<uint32_t>& level_counts = counts[l];
         uint32_t vertices = 0;
         for (uint32_t k : level_counts)
             vertices += k;

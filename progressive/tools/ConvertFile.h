@@ -18,6 +18,7 @@ struct ConvertOptions {
     float crease_angle = kDefaultCreaseAngle;  // degrees, for levels of a file without normals
     unsigned part_jobs = 1;                    // worker processes for the parts of one large mesh
     unsigned measure_threads = 1;              // threads for the levels' distance figures
+    bool figures = true;                       // measure each level written (distance, gaps)
     ParameterFlags flags;
 };
 

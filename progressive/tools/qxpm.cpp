@@ -1,6 +1,6 @@
 // qxpm: try qxProgressive on mesh files and look at the levels.
 //
-//   qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf] [--crease-angle DEG]
+//   qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf] [--crease-angle DEG] [--no-figures]
 //                [--jobs N] [parameters]
 //   qxpm info FILE.qxpm
 //   qxpm render MESH|FILE.qxpm [--levels ...] -o PICTURE.png [view flags] [parameters]
@@ -29,7 +29,7 @@ namespace {
 
 const char kUsage[] = "usage:\n"
                       "  qxpm convert MESH... [--levels L1,L2,...] [--out DIR] [--ply|--glb|--gltf]\n"
-                      "               [--crease-angle DEG] [--jobs N] [limits] [parameters]\n"
+                      "               [--crease-angle DEG] [--no-figures] [--jobs N] [limits] [parameters]\n"
                       "  qxpm info FILE.qxpm [--levels L1,L2,...]\n"
                       "  qxpm render MESH|FILE.qxpm [--levels L1,L2,...] -o PICTURE.png [--size WxH]\n"
                       "              [--up x|y|z] [--turn DEG] [--tilt DEG] [limits] [parameters]\n"
@@ -52,6 +52,7 @@ const char kUsage[] = "usage:\n"
                       "  --out DIR              folder for the outputs (default: the current one; made if missing)\n"
                       "  --crease-angle DEG     for a file without normals: triangles at a vertex further apart\n"
                       "                         than this (0 to 180, default 60) keep normals of their own\n"
+                      "  --no-figures           leave out the figures below: most of a small file's time goes there\n"
                       "Each level written is measured: its largest (Hausdorff) and mean distance from the input,\n"
                       "as shares of the bounding-box diagonal, and the gaps it opens (border edges where the\n"
                       "input has none, such as a texture seam whose sides were collapsed apart), on its line.\n"
@@ -170,6 +171,8 @@ int Convert(int argc, char** argv)
             if (options.format != LevelFormat::Obj && options.format != format)
                 return Usage("convert writes one level format: --ply, --glb or --gltf");
             options.format = format;
+        } else if (arg == "--no-figures") {
+            options.figures = false;
         } else if (arg == "--crease-angle") {
             char* end;
             const float degrees = std::strtof(argv[++i], &end);
@@ -189,6 +192,9 @@ int Convert(int argc, char** argv)
     }
     if (files.empty())
         return Usage("convert needs at least one mesh file");
+    for (const LevelRequest& request : options.levels)
+        if (request.distance && !options.figures)
+            return Usage("--levels with a distance (eP%) measures the levels; it does not go with --no-figures");
     if (options.levels.empty() && (options.format == LevelFormat::Glb || options.format == LevelFormat::Gltf)) {
         std::string unused;
         ParseLevelList("100%,30%,10%,3%", &options.levels, &unused);

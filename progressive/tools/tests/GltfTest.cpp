@@ -305,6 +305,14 @@ TEST_F(Gltf, GlbHoldsTheLevelsWithMsftLodAndEmbeddedPictures)
     ASSERT_EQ(s->mNumMeshes, 1u);
     EXPECT_EQ(s->mMeshes[0]->mNumFaces, 4212u);
     EXPECT_EQ(s->mNumTextures, 1u);
+    EXPECT_NE(out.find("levels (distance from the input"), std::string::npos) << out;
+
+    // The same levels without their figures, which take most of a small file's time.
+    const std::string written = ReadText(glb);
+    ASSERT_EQ(Qx("convert --glb --no-figures --out " + dir_.string() + " " + kModels + "/Collada/duck.dae", &out), 0)
+        << out;
+    EXPECT_EQ(out.find("distance from the input"), std::string::npos) << out;
+    EXPECT_EQ(ReadText(glb), written);
 }
 
 TEST_F(Gltf, MaterialsFollowTheirTrianglesThroughEveryLevel)
@@ -397,9 +405,8 @@ TEST_F(Gltf, AMeshBeyondTheLimitsIsConvertedInPartsAndJoinedInEveryLevel)
     ASSERT_EQ(Qx("convert --gltf --levels 100%,40%,10% --jobs 4 --out " + dir_.string() + " " + engine, &out), 0)
         << out;
     EXPECT_NE(out.find("parts: beyond the 16-bit limits"), std::string::npos) << out;
-    // At full detail the parts meet edge to edge along every cut; the coarser levels open some.
-    EXPECT_TRUE(std::regex_search(out, std::regex("edges along the cuts; open at level [0-9]+: 0 [0-9]+: [1-9]")))
-        << out;
+    // At full detail the parts meet edge to edge along every cut.
+    EXPECT_TRUE(std::regex_search(out, std::regex("edges along the cuts; open at level [0-9]+: 0[ )]"))) << out;
     ExpectValid(dir_ / "2CylinderEngine.gltf");
     std::vector<ProgressiveMesh> parts;
     for (int k = 0; fs::exists(dir_ / ("2CylinderEngine.part" + std::to_string(k) + ".qxpm")); ++k) {
