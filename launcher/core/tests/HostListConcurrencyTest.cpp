@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <chrono>
 #include <condition_variable>
-#include <latch>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +21,28 @@ constexpr int ANSWERS_PER_THREAD = 200;
 constexpr int SERVERS = 37;  // far fewer than answers: every GUID is answered many times
 
 std::atomic<int> g_lookups{0};
+
+// Lets the threads go together once all have arrived. Not std::latch: the Windows build's
+// C++ library waits on it by checking the count before it takes its lock, so a thread can
+// miss the last arrival's wake-up and wait forever (seen under Wine on a loaded machine).
+class StartGate {
+public:
+    explicit StartGate(int count) : m_waiting(count) {}
+
+    void ArriveAndWait()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (--m_waiting == 0)
+            m_open.notify_all();
+        else
+            m_open.wait(guard, [this] { return m_waiting == 0; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_open;
+    int m_waiting;
+};
 
 bool Lookup(const uint8_t a[4], char* name, size_t size)
 {
@@ -58,11 +79,11 @@ TEST(HostListConcurrency, ParallelAnswersLeaveOneRecordPerServerWithTheFirstCont
             senders.push_back(a);
         }
 
-    std::latch start(THREADS);
+    StartGate start(THREADS);
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t)
         threads.emplace_back([t, &senders, &start] {
-            start.arrive_and_wait();
+            start.ArriveAndWait();
             for (int i = 0; i < ANSWERS_PER_THREAD; ++i) {
                 const int tag = t * ANSWERS_PER_THREAD + i;
                 HostResponse r{};
