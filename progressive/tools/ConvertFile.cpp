@@ -226,10 +226,16 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     for (size_t l = 0; measure && l < counts.size(); ++l) {
         const std::vector<uint32_t>& level_counts = counts[l];
         uint32_t vertices = 0;
-        for (uint32_t k : level_counts)
-            vertices += k;
+        bool whole = true;
+        for (size_t p = 0; p < pms.size(); ++p) {
+            vertices += level_counts[p];
+            whole = whole && level_counts[p] == pms[p].VertexCount();
+        }
+        // Every part whole is the input's own surface: nothing to measure.
+        const LevelFigures measured =
+            whole ? LevelFigures{vertices, {}, {}} : measure->Measure(LevelSurface(pms, level_counts), vertices);
         figures += (figures.empty() ? "; levels (distance from the input, gaps; shares of the diagonal): " : "; ") +
-            std::to_string(vertices) + ": " + FiguresText(measure->Measure(LevelSurface(pms, level_counts), vertices));
+            std::to_string(vertices) + ": " + FiguresText(measured);
     }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

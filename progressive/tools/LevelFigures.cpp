@@ -4,7 +4,11 @@
 #include <cstdio>
 
 LevelMeasure::LevelMeasure(const Surface& input, unsigned threads)
-    : index_(input), borders_(FindInputBorders(input)), diagonal_(BoxDiagonal(input)), threads_(threads)
+    : index_(input), borders_(FindInputBorders(input)), diagonal_(BoxDiagonal(input)), threads_(threads),
+      // Eight samples a triangle of the input, within bounds: the figures of the models
+      // tried stay the same to three digits down to about five, and a small file's levels
+      // are measured in a fraction of the time.
+      samples_(std::clamp<size_t>(8 * input.TriangleCount(), kDistanceSamples / 5, kDistanceSamples))
 {
 }
 
@@ -12,7 +16,7 @@ LevelFigures LevelMeasure::Measure(const Surface& level, uint32_t vertices) cons
 {
     LevelFigures figures;
     figures.vertices = vertices;
-    figures.distance = LevelDistance(index_, level, diagonal_, threads_);
+    figures.distance = LevelDistance(index_, level, diagonal_, threads_, samples_);
     figures.gaps = MeasureGaps(borders_, level, diagonal_);
     return figures;
 }

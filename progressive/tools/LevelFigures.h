@@ -28,6 +28,7 @@ private:
     InputBorders borders_;
     double diagonal_;
     unsigned threads_;
+    size_t samples_;  // area samples per direction
 };
 
 // "0.21% max, 0.02% mean, 3 gap edges 0.4% long" (the distances and the gaps' length as shares

@@ -39,7 +39,7 @@ struct DistanceFigures {
     double mean = 0;       // the larger of the two directions' area-weighted mean distances
 };
 
-// Samples spread over a surface by area; `count` of them in all, before the vertices.
+// Samples spread over a surface by area, before the vertices: at most this many.
 constexpr size_t kDistanceSamples = 50000;
 
 // Directed distance from the samples and vertices of `from` to `to`, in model units.
