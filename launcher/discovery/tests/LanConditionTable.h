@@ -22,6 +22,11 @@ inline const LanCondition LAN_CONDITIONS[] = {
      .atOnce = true,
      .floodSenders = 40},
     {.what = "200 servers answering with 64 KB each, all at once", .servers = 200, .atOnce = true, .replySize = 65000},
+    {.what = "200 servers answering with 64 KB each, all at once over 1 Gbit/s",
+     .servers = 200,
+     .atOnce = true,
+     .replySize = 65000,
+     .wireMbps = 1000},
 };
 
 // Loss on the client's link, measured over many searches each (lan-conditions --loss).

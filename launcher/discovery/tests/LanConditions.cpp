@@ -245,9 +245,22 @@ public:
     long floodSent() const { return m_sent; }
 
 private:
+    // Waits until the wire has room for a datagram of that size.
+    void Pace(size_t bytes)
+    {
+        if (m_c.wireMbps <= 0)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (m_wireFree < now)
+            m_wireFree = now;
+        m_wireFree += std::chrono::nanoseconds(int64_t(bytes) * 8000 / m_c.wireMbps);
+        std::this_thread::sleep_until(m_wireFree);
+    }
+
     void Answer(int k, const EnumQueryPacket& query, const Ipv4Endpoint& client)
     {
         const std::vector<uint8_t> d = AnswerOf(query.payload, uint32_t(k + 1), LevelOf(m_c, k), size_t(m_c.replySize));
+        Pace(d.size());
         m_servers[size_t(k)]->SendTo(client, d.data(), d.size());
     }
 
@@ -256,6 +269,7 @@ private:
     {
         for (size_t i = 0; i < m_flooders.size(); ++i) {
             const std::vector<uint8_t> d = AnswerOf(payload, 0xF1000000u + uint32_t(i), u"big", 65000);
+            Pace(d.size());
             m_flooders[i]->SendTo(client, d.data(), d.size());
         }
         return long(m_flooders.size());
@@ -342,6 +356,7 @@ private:
     bool m_ok = false;
     std::atomic<bool> m_stop{false};
     std::atomic<long> m_sent{0};
+    Clock::time_point m_wireFree{};
     std::thread m_thread;
 };
 

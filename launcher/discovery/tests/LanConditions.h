@@ -27,6 +27,9 @@ struct LanCondition {
     bool atOnce = false;          // the servers answer the first query at once too, in one burst
     int replySize = 0;            // bytes of reply data in every good server's answer
     int floodSenders = 1;         // addresses the flood comes from (DISTINCT_SESSIONS: 16)
+    // The servers' and the big senders' answers leave at most this fast, as over a wire (0: as
+    // fast as loopback takes them, a burst far denser than any LAN's).
+    int wireMbps = 0;
 };
 
 struct LanOutcome {
