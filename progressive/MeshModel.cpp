@@ -121,6 +121,37 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
 
 namespace {
 
+// An edge's factors are the same numbers from either end: each difference only changes its
+// sign, and the squares and the sums do not. Not so for a NaN, whose bits can follow the
+// order of the operands; a NaN factor is computed from each end.
+bool IsMirrorOf(const MoveFactors& factors)
+{
+    return !std::isnan(factors.length) && !std::isnan(factors.texture);
+}
+
+[[gnu::always_inline]] inline void AppendWithFactors(Mesh& mesh, uint32_t self, uint32_t n, const MoveFactors& factors)
+{
+    Append(mesh.neighbours, self, n);
+    const size_t entry = mesh.neighbours.lists[self].offset + ListSize(mesh.neighbours, self) - 1;
+    if (mesh.neighbours.has_texture)
+        mesh.neighbours.texture[entry] = factors.texture;
+    mesh.neighbours.payload[entry].length = factors.length;
+}
+
+}  // namespace
+
+[[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
+{
+    const MoveFactors there = ComputeMoveTerms(mesh, rules, a, b);
+    const MoveFactors back = IsMirrorOf(there) ? there : ComputeMoveTerms(mesh, rules, b, a);
+    AppendWithFactors(mesh, a, b, there);
+    ++mesh.neighbours.payload[mesh.neighbours.lists[a].offset + ListSize(mesh.neighbours, a) - 1].shared;
+    AppendWithFactors(mesh, b, a, back);
+    ++mesh.neighbours.payload[mesh.neighbours.lists[b].offset + ListSize(mesh.neighbours, b) - 1].shared;
+}
+
+namespace {
+
 // Linking a triangle is done in two passes, its normal and face entries first (AddTriangle)
 // and the neighbour links second, vertex by vertex (BuildMesh), so that each neighbour list
 // can be given its exact size in between. Each list still receives its entries in triangle

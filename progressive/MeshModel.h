@@ -296,13 +296,27 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
 // Appends n to self's neighbours with its move's factors (out of line, see the source).
 [[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n);
 
-// Links n to self for one more triangle of self: appended when absent, and counted.
-inline void LinkNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n)
+// Appends b to a's neighbours and a to b's, each counted once, with the factors computed
+// once for both (out of line, see the source).
+[[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b);
+
+// Links a and b both ways for one more triangle of each: links are symmetric, so b is
+// missing from a's list exactly when a is missing from b's, and a new edge's two entries
+// share its factors.
+inline void LinkBothWays(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
 {
-    const uint32_t slot = Find(mesh.neighbours, self, n);
-    if (slot == ListSize(mesh.neighbours, self))
-        AppendNeighbour(mesh, rules, self, n);
-    MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[self].offset + slot];
+    const uint32_t slot = Find(mesh.neighbours, a, b);
+    if (slot == ListSize(mesh.neighbours, a)) {
+        assert(!Contains(mesh.neighbours, b, a));
+        AppendLink(mesh, rules, a, b);
+        return;
+    }
+    MoveTerms& there = mesh.neighbours.payload[mesh.neighbours.lists[a].offset + slot];
+    assert(there.shared < 0xFFFF);
+    ++there.shared;
+    const uint32_t back = Find(mesh.neighbours, b, a);
+    assert(back != ListSize(mesh.neighbours, b));
+    MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[b].offset + back];
     assert(terms.shared < 0xFFFF);
     ++terms.shared;
 }
@@ -367,15 +381,14 @@ inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32
     // Then every two corners are linked; the two that stay were linked already (they shared
     // this triangle, and a collapse drops no link between them), so only the links of
     // new_vertex can be missing. new_vertex's list receives the other two in corner order,
-    // and each of theirs receives new_vertex, as linking every pair in order would.
+    // and each of theirs receives new_vertex, as linking every pair in order would (theirs
+    // receive one entry at most, so taking the pairs one by one leaves the same lists).
     const CornerPair others = OtherCorners(c, new_vertex);
     const uint32_t first = others.corners[0];
     const uint32_t second = others.corners[1];
     assert(Contains(mesh.neighbours, first, second) && Contains(mesh.neighbours, second, first));
-    LinkNeighbour(mesh, rules, new_vertex, first);
-    LinkNeighbour(mesh, rules, new_vertex, second);
-    LinkNeighbour(mesh, rules, first, new_vertex);
-    LinkNeighbour(mesh, rules, second, new_vertex);
+    LinkBothWays(mesh, rules, new_vertex, first);
+    LinkBothWays(mesh, rules, new_vertex, second);
     ComputeNormal(mesh, t);
 }
 
