@@ -1,9 +1,10 @@
 // The end-to-end search, driven from outside: this program starts Drifter_net.exe (from its
 // own folder, where the stand-in engine lies too) the way a player would, turns the pages
-// with Ctrl+Tab and back, switches to the Client tab, presses "Find LAN Servers", clicks the server found with the real mouse, sets
-// the player name and the input flag, presses "Join" and checks the line the stand-in engine
-// recorded, and where the focus is after the search and after Join. The server is the one the calling script hosts in the same network namespace;
-// its map name is in DRIFTER_E2E_MAP.
+// with Ctrl+Tab and back, switches to the Client tab, presses "Find LAN Servers", clicks the
+// server found with the real mouse, sets the player name and the input flag, presses "Join"
+// and checks the line the stand-in engine recorded, and where the focus is after the search
+// and after Join. The server is the one the calling script hosts in the same network
+// namespace; its map name is in DRIFTER_E2E_MAP.
 //
 // Only messages without pointers cross to the launcher's process (Win32 marshals none of the
 // controls' own), so rows are counted, never read; the row is clicked through the input

@@ -8,13 +8,15 @@
 #include <string>
 
 // Every OpenGL and OSMesa function that qxpm calls, under its own name.
-#define QXPM_OFFSCREEN_GL_FUNCTIONS(X)                                                                                 \
-    X(OSMesaCreateContextExt)                                                                                          \
-    X(OSMesaDestroyContext) X(OSMesaMakeCurrent) X(glClear) X(glClearColor) X(glColor3f) X(glDepthFunc) X(glDisable)   \
-        X(glDisableClientState) X(glDrawArrays) X(glEnable) X(glEnableClientState) X(glFinish) X(glFrustum)            \
-            X(glLightModelfv) X(glLightModeli) X(glLightfv) X(glLineWidth) X(glLoadIdentity) X(glMatrixMode)           \
-                X(glNormalPointer) X(glPolygonMode) X(glPolygonOffset) X(glRotatef) X(glShadeModel) X(glTranslated)    \
-                    X(glVertexPointer) X(glViewport)
+// clang-format off
+#define QXPM_OFFSCREEN_GL_FUNCTIONS(X) \
+    X(OSMesaCreateContextExt) X(OSMesaDestroyContext) X(OSMesaMakeCurrent) \
+    X(glClear) X(glClearColor) X(glColor3f) X(glDepthFunc) X(glDisable) \
+    X(glDisableClientState) X(glDrawArrays) X(glEnable) X(glEnableClientState) X(glFinish) \
+    X(glFrustum) X(glLightModelfv) X(glLightModeli) X(glLightfv) X(glLineWidth) \
+    X(glLoadIdentity) X(glMatrixMode) X(glNormalPointer) X(glPolygonMode) X(glPolygonOffset) \
+    X(glRotatef) X(glShadeModel) X(glTranslated) X(glVertexPointer) X(glViewport)
+// clang-format on
 
 struct OffscreenGl {
 #define QXPM_GL_POINTER(name) decltype(&::name) name;

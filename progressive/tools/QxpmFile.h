@@ -42,7 +42,8 @@ constexpr uint32_t kQxpmVersion = 1;
 constexpr size_t kQxpmHeaderSize = 68;
 
 // Writes `pm` to `path` whole or not at all (WholeFile.h), reading the temporary back and
-// checking the round trip before it takes the final name. False with a message on any failure; nothing is left half-written.
+// checking the round trip before it takes the final name. False with a message on any
+// failure; nothing is left half-written.
 bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* error);
 
 // Reads and validates a .qxpm file: sizes, counts, every index and position in range, the

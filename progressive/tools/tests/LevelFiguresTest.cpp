@@ -29,7 +29,7 @@ TEST(LevelFigures, DistancesAreThoseOfTheGeometry)
     const SurfaceIndex index(input);
     Surface spike = Square(8);
     spike.positions[3 * (4 * 9 + 4) + 2] = 0.5f;  // the middle vertex raised
-    Surface corner = Square(1);                     // two triangles: one dropped
+    Surface corner = Square(1);                   // two triangles: one dropped
     corner.indices.resize(3);
     struct Case {
         const char* what;

@@ -69,8 +69,8 @@ TEST_F(Fakes, ASearchMakesItsCallsInTheirOrderAndReleasesEverything)
              "create address2(IID_IDirectPlay8Address, outer null)",
              "address2.SetSP(TCPIP)",
              "address2.AddComponent(port, 5445, 4, DWORD)",
-             "client.EnumHosts({sizeof, GAME, all else 0}, address2, address1, GAME bytes, 16, 5, 250, 500, null, null, "
-             "SYNC)",
+             "client.EnumHosts({sizeof, GAME, all else 0}, address2, address1, GAME bytes, 16, 5, 250, 500, "
+             "null, null, SYNC)",
              "address2 released",
              "client.Close(0)",
              "client released",
