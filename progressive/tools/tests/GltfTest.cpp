@@ -5,6 +5,7 @@
 #include "LevelList.h"
 #include "QxpmFile.h"
 #include "TextureImage.h"
+#include "TestFolder.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -31,23 +32,9 @@ const std::string kRepoMeshes = QXPM_REPO_MESHES;
 const std::string kModels = "/usr/share/assimp/models";  // Debian's assimp-testmodels
 const std::string kValidator = QXPM_GLTF_VALIDATOR;      // folder that npm installed it into
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Gltf : public ::testing::Test {
+class Gltf : public TestFolder {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qxpm-gltf-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    Gltf() : TestFolder("qxpm-gltf") {}
 
     // Exit status of the command, its standard output and error in `out`.
     int Run(const std::string& command, std::string* out)
@@ -71,8 +58,6 @@ protected:
             << report;
         EXPECT_NE(report.find(": 0 errors"), std::string::npos) << report;
     }
-
-    fs::path dir_;
 };
 
 const std::string kUpper = "obere_H\u00e4lfte";  // a material name beyond ASCII

@@ -2,6 +2,7 @@
 // back independently (Assimp for the inputs, a plain parser for the level files, libpng for
 // the picture).
 #include "QxpmFile.h"
+#include "TestFolder.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -32,23 +33,9 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Qxpm : public ::testing::Test {
+class Qxpm : public TestFolder {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qxpm-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    Qxpm() : TestFolder("qxpm-test") {}
 
     Outcome Qx(const std::string& args)
     {
@@ -62,8 +49,6 @@ protected:
         run.err = ReadText(err);
         return run;
     }
-
-    fs::path dir_;
 };
 
 uint32_t Bits(float v)

@@ -2,6 +2,7 @@
 // own) and kills at random moments never leave a piece of a file under its final name, never
 // spoil a good file that was there, and a later run clears what a killed one left.
 #include "WholeFile.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -91,16 +92,9 @@ void FillBut(const fs::path& folder, uintmax_t spare)
         filler.write(block.data(), (std::streamsize)block.size());
 }
 
-class WholeFile : public ::testing::Test {
+class WholeFile : public TestFolder {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qxpm-whole-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    WholeFile() : TestFolder("qxpm-whole") {}
 };
 
 TEST_F(WholeFile, AFullDiskKeepsTheGoodFileAndLeavesNoPiece)
