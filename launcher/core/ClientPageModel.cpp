@@ -5,12 +5,15 @@
 #include "CommandLine.h"
 #include "GameType.h"
 #include "HostList.h"
+#include "HostRowOrder.h"
 #include "StartEngine.h"
 
 void ClientPageModel::OnFindLanServers()
 {
     rows.clear();
     selectedRow = -1;
+    sortColumn = -1;
+    sortDescending = false;
     ClearHosts();
     joinEnabled = false;
     if (!m_search.init || !m_search.init())
@@ -35,6 +38,8 @@ void ClientPageModel::FillHostList()
 {
     rows.clear();
     selectedRow = -1;
+    sortColumn = -1;
+    sortDescending = false;
     for (size_t j = 0; j < GetHostCount(); ++j) {
         const HostRecord& record = *GetHostRecord(j);
         if (!IsPlayableGameType(record.nGameType))
@@ -56,6 +61,23 @@ void ClientPageModel::OnClickHostList(int row)
 void ClientPageModel::SelectRow(int row)
 {
     selectedRow = row >= 0 && static_cast<size_t>(row) < rows.size() ? row : -1;
+}
+
+void ClientPageModel::OnClickColumn(int column)
+{
+    if (column < 0 || column >= HOST_COLUMN_COUNT)
+        return;
+    sortDescending = column == sortColumn && !sortDescending;
+    sortColumn = column;
+
+    const bool selected = selectedRow >= 0 && static_cast<size_t>(selectedRow) < rows.size();
+    const size_t selectedRecord = selected ? rows[static_cast<size_t>(selectedRow)].recordIndex : 0;
+    SortHostRows(rows, sortColumn, sortDescending);
+    if (!selected)
+        return;
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].recordIndex == selectedRecord)
+            selectedRow = static_cast<int>(row);
 }
 
 LaunchOutcome ClientPageModel::OnJoin(const LauncherOptions& options)

@@ -9,6 +9,7 @@ BEGIN_MESSAGE_MAP(CClientDlg, CDialog)
     ON_BN_CLICKED(IDC_BTN_FIND, &CClientDlg::OnFindLanServers)
     ON_WM_DESTROY()
     ON_NOTIFY(NM_CLICK, IDC_LIST_HOSTS, &CClientDlg::OnClickHostList)
+    ON_NOTIFY(LVN_COLUMNCLICK, IDC_LIST_HOSTS, &CClientDlg::OnColumnClickHostList)
     ON_BN_CLICKED(IDC_BTN_JOIN, &CClientDlg::OnJoin)
 END_MESSAGE_MAP()
 
@@ -75,9 +76,12 @@ void CClientDlg::OnFindLanServers()
     GotoDlgCtrl(&m_btnFind);  // where the search took the focus from, ready for the next one
 }
 
-// The rows of the model, in the order the servers answered, each with its record's index.
+// The rows of the model, in its order, each with its record's index, and the model's
+// selected row selected.
 void CClientDlg::FillHostList()
 {
+    while (m_listHosts.GetItemCount() > 0)
+        m_listHosts.DeleteItem(0);
     for (std::size_t row = 0; row < m_model.rows.size(); ++row) {
         const HostRow& host = m_model.rows[row];
         LVITEM item = {};
@@ -90,6 +94,8 @@ void CClientDlg::FillHostList()
         m_listHosts.SetItemText(at, 2, host.gameType.c_str());
         m_listHosts.SetItemText(at, 3, host.players.c_str());
     }
+    if (m_model.selectedRow >= 0)
+        m_listHosts.SetItemState(m_model.selectedRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 // Join is enabled by a click on a row only; keyboard selection leaves it as it is.
@@ -99,6 +105,17 @@ void CClientDlg::OnClickHostList(NMHDR* pNMHDR, LRESULT* pResult)
     const NMITEMACTIVATE* pClick = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
     m_model.OnClickHostList(pClick->iItem);
     EnableDlgControl(m_btnJoin, m_model.joinEnabled);
+}
+
+// The selection may have moved by keyboard since the last click: the model takes it from
+// the list before it sorts.
+void CClientDlg::OnColumnClickHostList(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMLISTVIEW* pColumn = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    m_model.SelectRow(m_listHosts.GetNextItem(-1, LVNI_SELECTED));
+    m_model.OnClickColumn(pColumn->iSubItem);
+    FillHostList();
 }
 
 void CClientDlg::OnJoin()

@@ -25,6 +25,7 @@ protected:
     afx_msg void OnFindLanServers();
     afx_msg void OnDestroy();
     afx_msg void OnClickHostList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnColumnClickHostList(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnJoin();
 
     void FillHostList();

@@ -271,3 +271,53 @@ TEST_F(ClientPage, AServerWhoseNameCouldReshapeTheLineIsListedButNotJoined)
               "qx_3da.exe  -ltx user_net.ltx -external -start Server(dm_castle-2.v1/deathmatch) "
               "client(host8/name=P)");
 }
+
+// A click on a header sorts the rows, a second one on the same header reverses them, and the
+// selected row follows its record; Join then joins the server the player chose. A new search
+// lists in answer order again.
+TEST_F(ClientPage, AClickOnAHeaderSortsTheRowsAndTheSelectionFollowsItsRecord)
+{
+    script.answers = {
+        {1, "Deathmatch", u"dust", 5, 10},
+        {2, "ArtefactHunt", u"Arena2", 6, 9},
+        {3, "TeamDeathmatch", u"castle", 7, 0},
+    };
+    page.OnFindLanServers();
+    page.OnClickHostList(0);  // dust
+    struct Step {
+        int column;
+        Texts levels;
+        int selectedRow;  // dust's row
+        bool descending;
+    };
+    const Step steps[] = {
+        {HOST_COLUMN_LEVEL, {"Arena2", "castle", "dust"}, 2, false},
+        {HOST_COLUMN_LEVEL, {"dust", "castle", "Arena2"}, 0, true},
+        {HOST_COLUMN_PLAYERS, {"castle", "Arena2", "dust"}, 2, false},  // 0, 9, 10
+        {HOST_COLUMN_GAME_TYPE, {"Arena2", "dust", "castle"}, 1, false},
+        {HOST_COLUMN_GAME_TYPE, {"castle", "dust", "Arena2"}, 1, true},
+        {HOST_COLUMN_GAME_TYPE, {"Arena2", "dust", "castle"}, 1, false},  // a third click: ascending again
+    };
+    for (const Step& s : steps) {
+        page.OnClickColumn(s.column);
+        EXPECT_EQ(Column(&HostRow::level), s.levels) << "column " << s.column;
+        EXPECT_EQ(page.selectedRow, s.selectedRow) << "column " << s.column;
+        EXPECT_EQ(page.sortDescending, s.descending) << "column " << s.column;
+        EXPECT_TRUE(page.joinEnabled);
+    }
+
+    EXPECT_EQ(page.OnJoin(Player("P")), LaunchOutcome::Started);
+    ASSERT_EQ(EngineCapture::Lines().size(), 1u);
+    EXPECT_EQ(EngineCapture::Lines()[0],
+              "qx_3da.exe  -ltx user_net.ltx -external -start Server(dust/deathmatch) client(host5/name=P)");
+
+    page.SelectRow(-1);
+    page.OnClickColumn(HOST_COLUMN_LEVEL);
+    EXPECT_EQ(page.selectedRow, -1) << "no selection: none after the sort";
+
+    page.OnFindLanServers();
+    EXPECT_EQ(Column(&HostRow::level), (Texts{"dust", "Arena2", "castle"})) << "a new search: answer order";
+    EXPECT_EQ(page.sortColumn, -1);
+    page.OnClickColumn(HOST_COLUMN_LEVEL);
+    EXPECT_EQ(Column(&HostRow::level), (Texts{"Arena2", "castle", "dust"})) << "ascending first, as a new sort";
+}

@@ -14,6 +14,8 @@
 //     WM_NOTIFY      lParam = NMHDR*: TCN_SELCHANGE from a tab control when the user picks a
 //                    tab; NM_CLICK (an NMITEMACTIVATE, iItem = row hit or -1) from a list
 //                    view on every click of the left button inside its rows area;
+//                    LVN_COLUMNCLICK (an NMLISTVIEW, iItem = -1, iSubItem = the column)
+//                    from a list view when the user clicks a column's header;
 //     WM_HSCROLL     wParam = MAKEWPARAM(TB_* code, position), lParam = trackbar handle,
 //                    on every movement by mouse or keyboard (dragging included: TB_THUMBTRACK),
 //                    followed by TB_ENDTRACK;

@@ -54,7 +54,7 @@ struct NMHDR {
     UINT code;
 };
 
-struct NMITEMACTIVATE {
+struct NMLISTVIEW {
     NMHDR hdr;
     int iItem;
     int iSubItem;
@@ -63,6 +63,10 @@ struct NMITEMACTIVATE {
     UINT uChanged;
     POINT ptAction;
     LPARAM lParam;
+};
+
+// The same fields as NMLISTVIEW, and one more after them.
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags;
 };
 
@@ -133,6 +137,7 @@ typedef LVCOLUMNA LVCOLUMN;
 #define EN_CHANGE 0x0300
 #define NM_CLICK (0U - 2U)
 #define LVN_ITEMCHANGED (0U - 100U - 1U)
+#define LVN_COLUMNCLICK (0U - 100U - 8U)
 #define TCN_SELCHANGE (0U - 550U - 1U)
 
 // Window styles

@@ -351,3 +351,86 @@ TEST_F(ClientPage, AServerWithANameBeyondAsciiIsListedAndJoined)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Levels(const CListCtrl& list)
+{
+    std::vector<std::string> levels;
+    for (const std::vector<std::string>& row : Rows(list))
+        levels.push_back(row[1]);
+    return levels;
+}
+
+// Each row shows the record its item data names.
+void ExpectRowsShowTheirRecords(const CListCtrl& list)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const HostRecord* record = GetHostRecord(static_cast<std::size_t>(list.GetItemData(row)));
+        ASSERT_NE(record, nullptr) << "row " << row;
+        EXPECT_EQ(list.GetItemText(row, 1), record->szLevel) << "row " << row;
+    }
+}
+
+std::string SelectedLevel(const CListCtrl& list)
+{
+    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    return row < 0 ? "(none)" : list.GetItemText(row, 1);
+}
+
+// With the real mouse: a click on a header sorts the rows by its column (Level as text
+// without case, Players as numbers), a second click on it reverses them; the selected server
+// stays selected, and Join joins it. A new search lists in answer order again.
+TEST_F(ClientPage, AClickOnAHeaderSortsTheRowsAndJoinJoinsTheSelectedServer)
+{
+    struct Server {
+        std::string level;
+        const char* players;  // the stand-in's count; the row shows one less
+    };
+    const Server servers[] = {{"dust", "11"}, {"Arena2", "10"}, {kNonAsciiLevel, "3"}, {"castle", "1"}};
+    for (const Server& s : servers)
+        standIns.Host(" -ltx user_net.ltx -external -start Server(" + s.level +
+                          "/Deathmatch/ffire=100) client(localhost)",
+                      {std::string("DRIFTER_STANDIN_PLAYERS=") + s.players});
+    ASSERT_TRUE(standIns.WaitForLines(4));  // the hosting stand-ins' own lines
+    CListCtrl& list = client().m_listHosts;
+    Click(client().m_btnFind);
+    const std::vector<std::string> levels = Levels(list);
+    ASSERT_EQ(levels.size(), 4u);
+    const int dust = static_cast<int>(std::find(levels.begin(), levels.end(), "dust") - levels.begin());
+    RealClickListRow(list, dust);
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(client().m_btnJoin); }));
+
+    struct Step {
+        int column;
+        std::vector<std::string> levels;
+    };
+    const Step steps[] = {
+        {1, {"Arena2", "castle", "dust", kNonAsciiLevel}},
+        {1, {kNonAsciiLevel, "dust", "castle", "Arena2"}},  // the same header again: reversed
+        {3, {"castle", kNonAsciiLevel, "Arena2", "dust"}},  // 0, 2, 9, 10
+    };
+    for (const Step& s : steps) {
+        RealClickColumnHeader(list, s.column);
+        EXPECT_TRUE(WaitUntil([&] { return Levels(list) == s.levels; }))
+            << "column " << s.column << ": " << testing::PrintToString(Levels(list));
+        ExpectRowsShowTheirRecords(list);
+        EXPECT_EQ(SelectedLevel(list), "dust") << "column " << s.column;
+        EXPECT_TRUE(Enabled(client().m_btnJoin));
+    }
+
+    RealClickCentre(client().m_btnJoin);
+    ASSERT_TRUE(standIns.WaitForLines(5));
+    EXPECT_EQ(standIns.RecordedLines().back(),
+              "qx_3da.exe  -ltx user_net.ltx -external -start Server(dust/deathmatch) client(localhost)");
+
+    Click(client().m_btnFind);
+    ASSERT_EQ(list.GetItemCount(), 4);
+    for (int row = 1; row < 4; ++row)
+        EXPECT_LT(list.GetItemData(row - 1), list.GetItemData(row)) << "answer order after a new search";
+    RealClickColumnHeader(list, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Levels(list) == steps[0].levels; })) << "ascending first";
+    EXPECT_EQ(SelectedLevel(list), "(none)");
+}
+
+}  // namespace

@@ -55,6 +55,9 @@ int FocusedControlId();
 // gets nothing. Handled once events are pumped.
 void RealClickCentre(CWnd& control);
 void RealClickListRow(CListCtrl& list, int row);
+// A click of its own on the column's header: after the system's double-click time, so that
+// a second click on the same header is not taken with the first as a double click.
+void RealClickColumnHeader(CListCtrl& list, int column);
 void RealClickTab(CTabCtrl& tab, int index);
 // Keys pressed together, as real input to whatever has the focus. May be given from any
 // thread, also while the user-interface thread is busy; handled once events are pumped.

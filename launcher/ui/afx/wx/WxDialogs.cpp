@@ -311,6 +311,12 @@ static wxWindow* CreateListView(wxWindow* parent, wxWindow* dialog, const AfxDia
             NotifyHeader(list, NM_CLICK, &click.hdr);
         });
     }
+    list->Bind(wxEVT_LIST_COL_CLICK, [list](wxListEvent& event) {
+        NMLISTVIEW click = {};
+        click.iItem = -1;
+        click.iSubItem = event.GetColumn();
+        NotifyHeader(list, LVN_COLUMNCLICK, &click.hdr);
+    });
     return list;
 }
 

@@ -192,6 +192,19 @@ void RealClickListRow(CListCtrl& list, int row)
     wintest::RealClick(list.m_hWnd, POINT{rect.left + 4, (rect.top + rect.bottom) / 2});
 }
 
+void RealClickColumnHeader(CListCtrl& list, int column)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list.m_hWnd, LVM_GETHEADER, 0, 0));
+    RECT rect = {};
+    if (header == nullptr ||
+        !SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect))) {
+        ReportUnreachable("RealClickColumnHeader (no such column)", list);
+        return;
+    }
+    WaitUntil([] { return false; }, static_cast<int>(GetDoubleClickTime()) + 50);
+    wintest::RealClick(header, Centre(rect));
+}
+
 void RealClickTab(CTabCtrl& tab, int index)
 {
     RECT rect = {};

@@ -16,6 +16,7 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
@@ -326,6 +327,24 @@ void RealClickListRow(CListCtrl& list, int row)
         return;
     }
     RealClickAt(control, wxPoint(rect.GetX() + 20, rect.GetY() + rect.GetHeight() / 2));
+}
+
+// The generic list's column headers are a child window of their own, after the rows area;
+// each header is as wide as its column.
+void RealClickColumnHeader(CListCtrl& list, int column)
+{
+    auto* control = Native<wxListCtrl>(list);
+    const wxWindowList& children = control->GetChildren();
+    if (children.size() < 2 || column < 0 || column >= control->GetColumnCount()) {
+        ReportUnreachable("RealClickColumnHeader (no such column)", list);
+        return;
+    }
+    wxWindow* header = children[1];
+    WaitUntil([] { return false; }, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 50);
+    int left = 0;
+    for (int c = 0; c < column; ++c)
+        left += control->GetColumnWidth(c);
+    RealClickAt(header, wxPoint(left + control->GetColumnWidth(column) / 2, header->GetClientSize().GetHeight() / 2));
 }
 
 // Where the theme has put the tab, as the strip itself tells.
