@@ -93,7 +93,8 @@ static void SubclassControls(HWND hDlg)
         if (OriginalProc(child) == nullptr)
             Subclass(child, ControlProc);
         if (IsClass(child, "ComboBox"))
-            if (HWND edit = FindWindowExA(child, nullptr, "Edit", nullptr); edit != nullptr && OriginalProc(edit) == nullptr)
+            if (HWND edit = FindWindowExA(child, nullptr, "Edit", nullptr);
+                edit != nullptr && OriginalProc(edit) == nullptr)
                 Subclass(edit, ControlProc);
     }
 }

@@ -196,8 +196,7 @@ public:
         }
         if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
             return Event_Skip;
-        if (type == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE &&
-            window != nullptr)
+        if (type == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE && window != nullptr)
             m_closing = wxGetTopLevelParent(window);
         return Event_Processed;
     }

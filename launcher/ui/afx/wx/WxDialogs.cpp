@@ -513,7 +513,10 @@ static void BindDialog(wxWindow* window)
     window->Bind(wxEVT_CHAR_HOOK, [window](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         // The page keys, before GTK takes Ctrl+Tab for Tab.
-        const UINT virtualKey = key == WXK_TAB ? VK_TAB : key == WXK_PAGEDOWN ? VK_NEXT : key == WXK_PAGEUP ? VK_PRIOR : 0;
+        const UINT virtualKey = key == WXK_TAB ? VK_TAB
+            : key == WXK_PAGEDOWN              ? VK_NEXT
+            : key == WXK_PAGEUP                ? VK_PRIOR
+                                               : 0;
         if (AfxIsTabPageKey(virtualKey, event.RawControlDown(), event.AltDown()) &&
             AfxTabPageKey(Handle(FocusedWindow()), virtualKey, event.ShiftDown()))
             return;
