@@ -59,8 +59,11 @@ std::string Quote(const std::string& s)
 template <typename T> std::string List(const std::vector<T>& values, std::string (*item)(T))
 {
     std::string out = "[";
-    for (size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + item(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i != 0)
+            out += ',';
+        out += item(values[i]);
+    }
     return out + "]";
 }
 
