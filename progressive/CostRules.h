@@ -154,15 +154,6 @@ inline bool HasNaNFactor(const CostRules& rules, const Mesh& mesh, const MoveTer
     return std::isnan(TextureFactor(rules, mesh.neighbours, terms)) || std::isnan(LengthFactor(rules, terms));
 }
 
-// The factors of a new link (AppendNeighbour), computed once per neighbour entry.
-inline void FillMoveTerms(Mesh& mesh, const CostRules& rules, uint32_t u, uint32_t v, MoveTerms& terms)
-{
-    const MoveFactors fresh = ComputeMoveTerms(mesh, rules, u, v);
-    if (mesh.neighbours.has_texture)
-        mesh.neighbours.texture[(size_t)(&terms - mesh.neighbours.payload.data())] = fresh.texture;
-    terms.length = fresh.length;
-}
-
 // The scan's choice among a vertex's moves, in list order: the stored cost is the running
 // minimum rounded to float, so a later move wins only when its double cost is below that float
 // (which decides ties). With no move below kNoMoveCost the vertex falls back to its first

@@ -108,17 +108,6 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
     pool.used += capacity;
 }
 
-// A new link gets its move's factors at once: its owner is priced next, after the build or
-// after the collapse that linked it, so they are computed as often as on first use, and the
-// pricing does not branch on whether each move has them. Out of line, so that a link that
-// is only counted again costs a search and an increment.
-[[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n)
-{
-    Append(mesh.neighbours, self, n);
-    FillMoveTerms(mesh, rules, self, n,
-                  mesh.neighbours.payload[mesh.neighbours.lists[self].offset + ListSize(mesh.neighbours, self) - 1]);
-}
-
 namespace {
 
 // An edge's factors are the same numbers from either end: each difference only changes its
@@ -129,25 +118,35 @@ bool IsMirrorOf(const MoveFactors& factors)
     return !std::isnan(factors.length) && !std::isnan(factors.texture);
 }
 
-[[gnu::always_inline]] inline void AppendWithFactors(Mesh& mesh, uint32_t self, uint32_t n, const MoveFactors& factors)
+// Appends n to self's neighbours with the factors given; returns the new entry's payload.
+[[gnu::always_inline]] inline MoveTerms& AppendWithFactors(Mesh& mesh, uint32_t self, uint32_t n,
+                                                           const MoveFactors& factors)
 {
     Append(mesh.neighbours, self, n);
     const size_t entry = mesh.neighbours.lists[self].offset + ListSize(mesh.neighbours, self) - 1;
     if (mesh.neighbours.has_texture)
         mesh.neighbours.texture[entry] = factors.texture;
     mesh.neighbours.payload[entry].length = factors.length;
+    return mesh.neighbours.payload[entry];
 }
 
 }  // namespace
+
+// A new link gets its move's factors at once: its owner is priced next, after the build or
+// after the collapse that linked it, so they are computed as often as on first use, and the
+// pricing does not branch on whether each move has them. Out of line, so that a link that
+// is only counted again costs a search and an increment.
+[[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n)
+{
+    AppendWithFactors(mesh, self, n, ComputeMoveTerms(mesh, rules, self, n));
+}
 
 [[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
 {
     const MoveFactors there = ComputeMoveTerms(mesh, rules, a, b);
     const MoveFactors back = IsMirrorOf(there) ? there : ComputeMoveTerms(mesh, rules, b, a);
-    AppendWithFactors(mesh, a, b, there);
-    ++mesh.neighbours.payload[mesh.neighbours.lists[a].offset + ListSize(mesh.neighbours, a) - 1].shared;
-    AppendWithFactors(mesh, b, a, back);
-    ++mesh.neighbours.payload[mesh.neighbours.lists[b].offset + ListSize(mesh.neighbours, b) - 1].shared;
+    ++AppendWithFactors(mesh, a, b, there).shared;
+    ++AppendWithFactors(mesh, b, a, back).shared;
 }
 
 namespace {
