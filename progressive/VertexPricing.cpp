@@ -28,7 +28,7 @@ void ReleaseLargePricingScratch(PricingScratch& scratch)
 
 namespace {
 
-// The same for two of u's gathered triangles.
+// The face term (NormalTerm, CostRules.h) of two of u's gathered triangles, unrounded and rounded.
 double FaceTermUnrounded(const PricingScratch& scratch, uint32_t i, uint32_t j)
 {
     return NormalTermUnrounded(scratch.face_normal[i], scratch.face_normal[j]);
