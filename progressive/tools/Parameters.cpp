@@ -1,5 +1,6 @@
 #include "Parameters.h"
 
+#include "Surface.h"
 #include "TextureChannels.h"
 
 #include "IndexedMesh.h"
@@ -137,18 +138,10 @@ bool ResolveParameters(const ParameterFlags& flags, const IndexedMesh& mesh, Par
     // 0 by default, measured on the models of assimp-testmodels: against 1% of the diagonal,
     // the textured ones' levels at half their vertices open 3.5 times less gap length at
     // about the same distance, the others' hardly any, for coarsest levels a little finer.
-    if (!flags.border_tolerance_percent) {
+    if (!flags.border_tolerance_percent)
         p.border_tolerance = flags.border_tolerance.value_or(0.0f);
-    } else {
-        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        for (uint32_t i = 0; i < mesh.VertexCount(); ++i)
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = std::fmin(lo[a], mesh.positions[3 * i + a]);
-                hi[a] = std::fmax(hi[a], mesh.positions[3 * i + a]);
-            }
-        const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
-        p.border_tolerance = (float)(*flags.border_tolerance_percent / 100 * std::sqrt(dx * dx + dy * dy + dz * dz));
-    }
+    else
+        p.border_tolerance = (float)(*flags.border_tolerance_percent / 100 * BoxDiagonal(mesh.positions));
     p.max_keep_ratio = flags.max_keep_ratio.value_or(1.0f);
     *out = p;
     return true;

@@ -24,16 +24,21 @@ void AppendSurface(const Surface& part, Surface* whole)
         whole->indices.push_back(base + v);
 }
 
-double BoxDiagonal(const Surface& surface)
+double BoxDiagonal(const std::vector<float>& positions)
 {
-    if (surface.positions.empty())
+    if (positions.empty())
         return 0;
     double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (size_t i = 0; i < surface.VertexCount(); ++i)
+    for (size_t i = 0; i < positions.size() / 3; ++i)
         for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], (double)surface.positions[3 * i + a]);
-            hi[a] = std::max(hi[a], (double)surface.positions[3 * i + a]);
+            lo[a] = std::min(lo[a], (double)positions[3 * i + a]);
+            hi[a] = std::max(hi[a], (double)positions[3 * i + a]);
         }
     return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                      (hi[2] - lo[2]) * (hi[2] - lo[2]));
+}
+
+double BoxDiagonal(const Surface& surface)
+{
+    return BoxDiagonal(surface.positions);
 }

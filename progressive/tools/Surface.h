@@ -22,5 +22,6 @@ Surface SurfaceOf(const Level& level);
 // Appends `part` to `whole`, its corners renumbered after the vertices already there.
 void AppendSurface(const Surface& part, Surface* whole);
 
-// The length of the bounding box's diagonal (0 for no vertex).
+// The length of the bounding box's diagonal of x, y, z per vertex (0 for no vertex).
+double BoxDiagonal(const std::vector<float>& positions);
 double BoxDiagonal(const Surface& surface);
