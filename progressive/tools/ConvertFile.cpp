@@ -50,11 +50,13 @@ std::vector<std::vector<uint32_t>> PartCounts(const std::vector<LevelRequest>& l
 }
 
 // The level files of the parts beside `stem`: one per level (OBJ, PLY), or one glTF file with
-// every level that has triangles, finest first. `counts` is left as the levels written; for a
-// mesh in parts, `open_edges` gets the edges each level opens along the cuts (CutGapEdges).
+// every level that has triangles, finest first. `counts` is left as the levels written and
+// `levels` as their parts, extracted, for the figures; for a mesh in parts, `open_edges` gets
+// the edges each level opens along the cuts (CutGapEdges).
 bool WriteLevels(const std::filesystem::path& stem, const std::vector<ProgressiveMesh>& pms, uint32_t texture_pairs,
                  std::vector<std::vector<uint32_t>>* counts, const ConvertOptions& options,
-                 std::vector<uint32_t>* open_edges, uint32_t* cut_edges, std::string* message)
+                 std::vector<std::vector<Level>>* levels, std::vector<uint32_t>* open_edges, uint32_t* cut_edges,
+                 std::string* message)
 {
     const bool gltf = options.format == LevelFormat::Glb || options.format == LevelFormat::Gltf;
     auto total = [](const std::vector<uint32_t>& c) {
@@ -67,7 +69,7 @@ bool WriteLevels(const std::filesystem::path& stem, const std::vector<Progressiv
         std::sort(counts->begin(), counts->end(),
                   [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) { return total(a) > total(b); });
     // Every level's parts, extracted and shaded, kept until the glTF file is written.
-    std::vector<std::vector<Level>> levels;
+    levels->clear();
     std::vector<std::vector<ShadedLevel>> shaded;
     std::vector<std::vector<uint32_t>> written;
     for (const std::vector<uint32_t>& level_counts : *counts) {
@@ -81,15 +83,15 @@ bool WriteLevels(const std::filesystem::path& stem, const std::vector<Progressiv
         }
         if (gltf && triangles == 0)
             continue;
-        levels.push_back(std::move(parts));
+        levels->push_back(std::move(parts));
         shaded.push_back(std::move(shades));
         written.push_back(level_counts);
     }
     *counts = written;
-    std::vector<std::vector<LevelPart>> level_parts(levels.size());
-    for (size_t l = 0; l < levels.size(); ++l)
+    std::vector<std::vector<LevelPart>> level_parts(levels->size());
+    for (size_t l = 0; l < levels->size(); ++l)
         for (size_t p = 0; p < pms.size(); ++p)
-            level_parts[l].push_back(LevelPart{&levels[l][p], &shaded[l][p]});
+            level_parts[l].push_back(LevelPart{&(*levels)[l][p], &shaded[l][p]});
     if (pms.size() > 1) {
         std::vector<Level> whole;
         std::vector<ShadedLevel> unused(pms.size());
@@ -107,13 +109,13 @@ bool WriteLevels(const std::filesystem::path& stem, const std::vector<Progressiv
     const std::string name = stem.string();
     if (!gltf) {
         const char* extension = options.format == LevelFormat::Obj ? ".obj" : ".ply";
-        for (size_t l = 0; l < levels.size(); ++l)
+        for (size_t l = 0; l < levels->size(); ++l)
             if (!WriteLevel(name + "-" + std::to_string(total(written[l])) + extension, level_parts[l], options.format,
                             message))
                 return false;
         return true;
     }
-    if (levels.empty())
+    if (levels->empty())
         return true;
     std::vector<GltfLevel> gltf_levels;
     for (const std::vector<LevelPart>& parts : level_parts)
@@ -215,11 +217,12 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
     std::vector<std::vector<uint32_t>> counts = measure
         ? PartCounts(ResolveDistanceLevels(options.levels, pms, *measure), pms)
         : PartCounts(options.levels, pms);
+    std::vector<std::vector<Level>> levels;
     std::vector<uint32_t> open_edges;
     uint32_t cut_edges = 0;
     stage(WorkStage::Writing);
-    if (!WriteLevels(dir / name, pms, mesh.planar_uvs ? 0 : pms[0].uv_count, &counts, options, &open_edges, &cut_edges,
-                     message))
+    if (!WriteLevels(dir / name, pms, mesh.planar_uvs ? 0 : pms[0].uv_count, &counts, options, &levels, &open_edges,
+                     &cut_edges, message))
         return false;
     stage(WorkStage::Measuring);
     std::string figures;
@@ -233,7 +236,7 @@ bool ConvertFile(const std::string& path, const ConvertOptions& options, std::st
         }
         // Every part whole is the input's own surface: nothing to measure.
         const LevelFigures measured =
-            whole ? LevelFigures{vertices, {}, {}} : measure->Measure(LevelSurface(pms, level_counts), vertices);
+            whole ? LevelFigures{vertices, {}, {}} : measure->Measure(LevelSurface(levels[l]), vertices);
         figures += (figures.empty() ? "; levels (distance from the input, gaps; shares of the diagonal): " : "; ") +
             std::to_string(vertices) + ": " + FiguresText(measured);
     }

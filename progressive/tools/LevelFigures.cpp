@@ -62,6 +62,14 @@ Surface LevelSurface(const std::vector<ProgressiveMesh>& pms, const std::vector<
     return level;
 }
 
+Surface LevelSurface(const std::vector<Level>& parts)
+{
+    Surface level;
+    for (const Level& part : parts)
+        AppendSurface(SurfaceOf(part), &level);
+    return level;
+}
+
 // Each distance request ("e1%") as the percentage of the vertices that gives the coarsest
 // level within it: k of the N vertices in all, each part at its share of k.
 std::vector<LevelRequest> ResolveDistanceLevels(const std::vector<LevelRequest>& levels,

@@ -44,6 +44,8 @@ uint32_t CoarsestWithin(uint32_t lo, uint32_t hi, double share, const std::funct
 
 // One level of a mesh in parts (or of one part): the parts' levels of `counts` side by side.
 Surface LevelSurface(const std::vector<ProgressiveMesh>& pms, const std::vector<uint32_t>& counts);
+// The same of the parts' levels already extracted.
+Surface LevelSurface(const std::vector<Level>& parts);
 
 // Each distance request ("e1%") as the percentage of the vertices that gives the coarsest
 // level within it (k of the N vertices in all, each part at its share of k); the other
