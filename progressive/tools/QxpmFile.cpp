@@ -56,11 +56,6 @@ struct Reader {
     }
 };
 
-bool SameMesh(const ProgressiveMesh& a, const ProgressiveMesh& b)
-{
-    return EncodeQxpm(a) == EncodeQxpm(b);
-}
-
 }  // namespace
 
 std::string EncodeQxpm(const ProgressiveMesh& pm)
@@ -213,17 +208,18 @@ bool ReadQxpm(const std::string& path, ProgressiveMesh* pm, std::string* error)
 
 bool WriteQxpm(const std::string& path, const ProgressiveMesh& pm, std::string* error)
 {
+    const std::string bytes = EncodeQxpm(pm);
     return WriteWholeFile(
         path,
         [&](FILE* file, std::string*) {
-            const std::string bytes = EncodeQxpm(pm);
             std::fwrite(bytes.data(), 1, bytes.size(), file);
             return true;
         },
         error,
         [&](const std::string& temporary, std::string* why) {
+            // The same mesh is the one that encodes to the bytes written.
             ProgressiveMesh back;
-            if (ReadQxpm(temporary, &back, why) && SameMesh(back, pm))
+            if (ReadQxpm(temporary, &back, why) && EncodeQxpm(back) == bytes)
                 return true;
             *why = "the written file " + path + " does not read back as the same progressive mesh" +
                 (why->empty() ? std::string() : ": " + *why);
