@@ -16,6 +16,12 @@ std::string Finish(const char* line, int length)
     return std::string(line, static_cast<size_t>(length));
 }
 
+// The part of the player name that goes on the line, for the argument and for its check.
+std::string NameOnLine(const char* name, size_t length)
+{
+    return std::string(name, NarrowPrefix(name, length, MAX_NAME_ARGUMENT));
+}
+
 }  // namespace
 
 std::string NameArgument(const std::string& playerName)
@@ -24,7 +30,7 @@ std::string NameArgument(const std::string& playerName)
     size_t length = std::strlen(name);
     if (length == 0)
         return std::string();
-    return "/name=" + std::string(name, NarrowPrefix(name, length, MAX_NAME_ARGUMENT));
+    return "/name=" + NameOnLine(name, length);
 }
 
 std::string ComposeServerCommandLine(const ServerLaunchSettings& settings, const LauncherOptions& options)
@@ -71,9 +77,8 @@ std::string ComposeClientCommandLine(const char* level, const char* hostName, co
 
 bool IsSafePlayerName(const std::string& playerName)
 {
-    const std::string argument = NameArgument(playerName);
-    static const size_t PREFIX = sizeof "/name=" - 1;
-    return argument.size() <= PREFIX || IsSafeServerText(argument.c_str() + PREFIX);
+    const char* name = playerName.c_str();
+    return IsSafeServerText(NameOnLine(name, std::strlen(name)).c_str());
 }
 
 bool IsSafeServerText(const char* text)
