@@ -4,32 +4,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "TextCompare.h"
+
 namespace {
-
-unsigned char FoldAscii(char c)
-{
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// Not the C library's strcasecmp: that folds by the locale, and a byte of a UTF-8 sequence
-// must never be taken for a letter of some 8-bit code page.
-int CompareText(const std::string& a, const std::string& b)
-{
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const unsigned char x = FoldAscii(a[i]), y = FoldAscii(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // The Players text is the record's number in "%d"; compared as text, "10" would come before "9".
 int CompareNumber(const std::string& a, const std::string& b)
 {
     const long x = std::strtol(a.c_str(), nullptr, 10), y = std::strtol(b.c_str(), nullptr, 10);
     return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+// The rows' texts come from C strings (the records' fields): no NUL inside.
+int CompareText(const std::string& a, const std::string& b)
+{
+    return CompareNoCase(a.c_str(), b.c_str());
 }
 
 }  // namespace
