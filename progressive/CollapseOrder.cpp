@@ -128,6 +128,7 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
         // Only a vertex without neighbours has no target, and so it has no triangles.
         assert(ListSize(c.mesh.faces, u) == 0 && ListSize(c.mesh.neighbours, u) == 0);
         DetachVertex(c.mesh, u);
+        ReleaseList(c.mesh.faces, u);
         return;
     }
     const uint32_t affected_count = ListSize(c.mesh.neighbours, u);
@@ -153,6 +154,7 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
     Reserve(c.many.keeps_result, affected_count);
     for (uint32_t i = 0; i < affected_count; ++i)
         c.many.keeps_result[i] = keep_changes && MayKeepResult(c, u, v, c.affected[i]);
+    DetachVertex(c.mesh, u);
     for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
         const uint32_t t = ListAt(c.mesh.faces, u, i);
         if (HasCorner(c.mesh, t, v)) {
@@ -168,7 +170,7 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
         ReplaceCorner(c.mesh, c.rules, t, u, v);
     }
     assert(ListSize(c.mesh.faces, u) == 0);
-    DetachVertex(c.mesh, u);
+    ReleaseList(c.mesh.faces, u);
     if (keep_changes)
         IndexChanges(c.many, u, v);
 

@@ -335,11 +335,12 @@ inline void DropNeighbourIfUnshared(Mesh& mesh, uint32_t self, uint32_t n)
         RemoveAt(mesh.neighbours, self, slot);
 }
 
-// The collapse of u runs RemoveTriangle and ReplaceCorner on u's triangles and then
-// DetachVertex(u), which takes u out of every neighbour list. Between them nothing reads a
-// link to u: an append does not depend on it, and removal keeps the order of the rest, so
-// dropping such a link at once or at DetachVertex leaves the same lists. Both operations
-// therefore leave the links of `leaving` (u) to DetachVertex and drop only the others.
+// The collapse of u takes u out of its neighbours' lists first (DetachVertex) and then runs
+// RemoveTriangle and ReplaceCorner on u's triangles. Neither reads or makes a link to u, and
+// every list operation either appends or removes a value keeping the order of the rest, so
+// taking u out first leaves the same lists as taking it out last; and a list that loses u
+// before it gains v has room for v without growing. Both therefore leave the links of
+// `leaving` (u) alone and drop only the others.
 // The collapse names the triangle's place in u's faces (`leaving_slot`), so that u's list
 // is not searched; a face list holds a triangle once.
 inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving, uint32_t leaving_slot)
@@ -392,8 +393,9 @@ inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32
     ComputeNormal(mesh, t);
 }
 
-// Unlinks u from its neighbours (u's own list holds each at most once and is released
-// whole). Taking u out of the vertex order is the heap's part.
+// Unlinks u from its neighbours and releases u's neighbour list (which holds each at most
+// once). u's faces are the collapse's to walk and release; taking u out of the vertex order
+// is the heap's part.
 inline void DetachVertex(Mesh& mesh, uint32_t u)
 {
     // A neighbour list holds u at most once, so taking out the one found (one block move of
@@ -406,7 +408,6 @@ inline void DetachVertex(Mesh& mesh, uint32_t u)
             RemoveAt(mesh.neighbours, n, slot);
     }
     ReleaseList(mesh.neighbours, u);
-    ReleaseList(mesh.faces, u);
 }
 
 // ---- building and classifying ----
