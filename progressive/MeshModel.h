@@ -287,9 +287,15 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
     Triangle& tri = mesh.triangles[t];
     const Vector3f e1 = Difference(mesh.position[tri.corners[1]], mesh.position[tri.corners[0]]);
     const Vector3f e2 = Difference(mesh.position[tri.corners[2]], mesh.position[tri.corners[1]]);
-    tri.normal = Cross(e1, e2);
-    if (Length(tri.normal) != 0.0)
-        tri.normal = Normalize(tri.normal);
+    const Vector3f n = Cross(e1, e2);
+    // Normalize's own length, taken once: a zero normal stays zero.
+    const double length = Length(n);
+    if (length != 0.0) {
+        const double scale = 1.0 / length;
+        tri.normal = {(float)(n.x * scale), (float)(n.y * scale), (float)(n.z * scale)};
+    } else {
+        tri.normal = n;
+    }
     mesh.any_nonfinite_normal |= !IsFiniteNormal(tri.normal);
 }
 
