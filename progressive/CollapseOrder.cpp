@@ -135,7 +135,7 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
     for (uint32_t i = 0; i < affected_count; ++i)
         c.affected[i] = ListAt(c.mesh.neighbours, u, i);
 
-    // Both walks go backwards, since each step takes the current triangle out of u's faces;
+    // Both walks go backwards (as when each step took the current triangle out of u's faces):
     // their order decides the order of v's faces and of the neighbour lists.
     // The changes serve the vertices priced by PriceManyFaceMoves and those whose pricing is
     // put off; none can be among u's neighbours when none would have more than
@@ -160,16 +160,17 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
         if (HasCorner(c.mesh, t, v)) {
             if (keep_changes)
                 c.many.changes.push_back(ChangeOf(c.mesh, t, true));
-            RemoveTriangle(c.mesh, t, u, i);
+            RemoveTriangle(c.mesh, t, u);
         }
     }
     for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
         const uint32_t t = ListAt(c.mesh.faces, u, i);
+        if (c.mesh.triangles[t].removed)
+            continue;  // by the walk above
         if (keep_changes)
             c.many.changes.push_back(ChangeOf(c.mesh, t, false));
         ReplaceCorner(c.mesh, c.rules, t, u, v);
     }
-    assert(ListSize(c.mesh.faces, u) == 0);
     ReleaseList(c.mesh.faces, u);
     if (keep_changes)
         IndexChanges(c.many, u, v);

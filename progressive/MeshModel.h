@@ -347,20 +347,17 @@ inline void DropNeighbourIfUnshared(Mesh& mesh, uint32_t self, uint32_t n)
 // taking u out first leaves the same lists as taking it out last; and a list that loses u
 // before it gains v has room for v without growing. Both therefore leave the links of
 // `leaving` (u) alone and drop only the others.
-// The collapse names the triangle's place in u's faces (`leaving_slot`), so that u's list
-// is not searched; a face list holds a triangle once.
-inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving, uint32_t leaving_slot)
+// u's own faces are left as they are: the collapse walks them and then releases them whole,
+// passing over the removed ones.
+inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving)
 {
     const uint16_t* c = mesh.triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i) {
-        if (c[i] == leaving) {
-            assert(ListAt(mesh.faces, leaving, leaving_slot) == t);
-            RemoveAt(mesh.faces, leaving, leaving_slot);
-        } else {
-            const uint32_t slot = Find(mesh.faces, c[i], t);
-            if (slot != ListSize(mesh.faces, c[i]))
-                RemoveAt(mesh.faces, c[i], slot);
-        }
+        if (c[i] == leaving)
+            continue;
+        const uint32_t slot = Find(mesh.faces, c[i], t);
+        if (slot != ListSize(mesh.faces, c[i]))
+            RemoveAt(mesh.faces, c[i], slot);
     }
     for (uint32_t i = 0; i < 3; ++i) {
         const uint32_t j = (i + 1) % 3;
@@ -380,9 +377,7 @@ inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32
     const uint32_t k = c[0] == old_vertex ? 0 : c[1] == old_vertex ? 1 : 2;
     assert(c[k] == old_vertex);
     c[k] = (uint16_t)new_vertex;
-    // The collapse walks u's faces from the back, so t is the last of old_vertex's faces.
-    assert(ListAt(mesh.faces, old_vertex, ListSize(mesh.faces, old_vertex) - 1) == t);
-    --mesh.faces.lists[old_vertex].size;
+    // old_vertex's faces are the collapse's to release (see RemoveTriangle).
     Append(mesh.faces, new_vertex, t);
     // The links of old_vertex, which is leaving, are DetachVertex's (see RemoveTriangle).
     // Then every two corners are linked; the two that stay were linked already (they shared
