@@ -163,13 +163,17 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
             RemoveTriangle(c.mesh, t, u);
         }
     }
+    // From here on v's neighbour list only grows, so its entries keep their positions; the
+    // pricing's per-vertex slots are free until the pricing after the collapse.
+    uint32_t* slot_in_v = c.scratch.neighbour_slot.data();
+    NoteSlots(c.mesh, v, slot_in_v);
     for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
         const uint32_t t = ListAt(c.mesh.faces, u, i);
         if (c.mesh.triangles[t].removed)
             continue;  // by the walk above
         if (keep_changes)
             c.many.changes.push_back(ChangeOf(c.mesh, t, false));
-        ReplaceCorner(c.mesh, c.rules, t, u, v);
+        ReplaceCorner(c.mesh, c.rules, t, u, v, slot_in_v);
     }
     ReleaseList(c.mesh.faces, u);
     if (keep_changes)

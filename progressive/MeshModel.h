@@ -308,16 +308,20 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
 
 // Links a and b both ways for one more triangle of each: links are symmetric, so b is
 // missing from a's list exactly when a is missing from b's, and a new edge's two entries
-// share its factors.
-inline void LinkBothWays(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
+// share its factors. `slot_in_a` holds, for every vertex in a's list, its position there
+// (see NoteSlots), and is kept so for the entry appended; the other entries are stale and
+// tell nothing, so a slot is taken only where a's list holds b.
+inline void LinkBothWays(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b, uint32_t* slot_in_a)
 {
-    const uint32_t slot = Find(mesh.neighbours, a, b);
-    if (slot == ListSize(mesh.neighbours, a)) {
-        assert(!Contains(mesh.neighbours, b, a));
+    const ListRef& list = mesh.neighbours.lists[a];
+    const uint32_t slot = slot_in_a[b];
+    if (slot >= list.size || mesh.neighbours.data[list.offset + slot] != b) {
+        assert(!Contains(mesh.neighbours, a, b) && !Contains(mesh.neighbours, b, a));
+        slot_in_a[b] = list.size;
         AppendLink(mesh, rules, a, b);
         return;
     }
-    MoveTerms& there = mesh.neighbours.payload[mesh.neighbours.lists[a].offset + slot];
+    MoveTerms& there = mesh.neighbours.payload[list.offset + slot];
     assert(there.shared < 0xFFFF);
     ++there.shared;
     const uint32_t back = Find(mesh.neighbours, b, a);
@@ -325,6 +329,17 @@ inline void LinkBothWays(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_
     MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[b].offset + back];
     assert(terms.shared < 0xFFFF);
     ++terms.shared;
+}
+
+// Notes the position of every vertex in owner's neighbour list in `slot_of` (per vertex):
+// while the list only grows, a vertex's position tells whether it is listed without a
+// search.
+inline void NoteSlots(const Mesh& mesh, uint32_t owner, uint32_t* slot_of)
+{
+    const uint16_t* items = mesh.neighbours.data.data() + mesh.neighbours.lists[owner].offset;
+    const uint32_t size = ListSize(mesh.neighbours, owner);
+    for (uint32_t i = 0; i < size; ++i)
+        slot_of[items[i]] = i;
 }
 
 // Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
@@ -371,7 +386,9 @@ inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving)
     mesh.triangles[t].removed = 1;
 }
 
-inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32_t old_vertex, uint32_t new_vertex)
+// `slot_in_new` holds the positions in new_vertex's neighbour list (see LinkBothWays).
+inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32_t old_vertex, uint32_t new_vertex,
+                          uint32_t* slot_in_new)
 {
     uint16_t* c = mesh.triangles[t].corners;
     const uint32_t k = c[0] == old_vertex ? 0 : c[1] == old_vertex ? 1 : 2;
@@ -389,8 +406,8 @@ inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32
     const uint32_t first = others.corners[0];
     const uint32_t second = others.corners[1];
     assert(Contains(mesh.neighbours, first, second) && Contains(mesh.neighbours, second, first));
-    LinkBothWays(mesh, rules, new_vertex, first);
-    LinkBothWays(mesh, rules, new_vertex, second);
+    LinkBothWays(mesh, rules, new_vertex, first, slot_in_new);
+    LinkBothWays(mesh, rules, new_vertex, second, slot_in_new);
     ComputeNormal(mesh, t);
 }
 
