@@ -10,6 +10,15 @@ namespace qx {
 
 namespace {
 
+// The room a pool gets for lists of `total` entries in all. Face entries are narrow, so the
+// face pool keeps room enough that it hardly ever packs; the neighbour pool, six times wider
+// an entry, packs now and then instead.
+size_t PoolRoom(uint64_t total, uint32_t vertex_count, bool with_payload)
+{
+    const uint64_t slack = with_payload ? total / 8 : total / 2 + 2 * (uint64_t)vertex_count;
+    return (size_t)(total + slack + 64);
+}
+
 void ResizePool(ListPool& pool, size_t room)
 {
     pool.room = room;
@@ -72,10 +81,7 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
         total += initial_capacity[v];
     pool.has_payload = with_payload;
     pool.has_texture = with_texture;
-    // Face entries are narrow, so the face pool keeps room enough that it hardly ever
-    // packs; the neighbour pool, six times wider an entry, packs now and then instead.
-    const uint64_t slack = with_payload ? total / 8 : total / 2 + 2 * (uint64_t)vertex_count;
-    const size_t room = (size_t)(total + slack + 64);
+    const size_t room = PoolRoom(total, vertex_count, with_payload);
     // Every array the pool uses is as long as its entries: a conversion without texture
     // pairs may have grown the entries and not the texture terms.
     const size_t target = std::max(room, pool.room);
@@ -136,11 +142,6 @@ bool IsMirrorOf(const MoveFactors& factors)
 // after the collapse that linked it, so they are computed as often as on first use, and the
 // pricing does not branch on whether each move has them. Out of line, so that a link that
 // is only counted again costs a search and an increment.
-[[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n)
-{
-    AppendWithFactors(mesh, self, n, ComputeMoveTerms(mesh, rules, self, n));
-}
-
 [[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
 {
     const MoveFactors there = ComputeMoveTerms(mesh, rules, a, b);
@@ -161,6 +162,99 @@ void AddTriangle(Mesh& mesh, uint32_t t)
     const uint16_t* c = mesh.triangles[t].corners;
     for (uint32_t i = 0; i < 3; ++i)
         Append(mesh.faces, c[i], t);
+}
+
+// The number of distinct other corners of v's triangles: the size its neighbour list will
+// have. Marks each corner counted with v in `counted_for`; v marks itself, which no other
+// vertex reads.
+uint32_t CountNeighbours(const Mesh& mesh, uint32_t v, uint32_t* counted_for)
+{
+    uint32_t count = 0;
+    for (uint32_t f = 0; f < ListSize(mesh.faces, v); ++f) {
+        for (const uint32_t corner : mesh.triangles[ListAt(mesh.faces, v, f)].corners) {
+            // Without a branch: which corner is v follows no pattern.
+            count += (corner != v) & (counted_for[corner] != v);
+            counted_for[corner] = v;
+        }
+    }
+    return count;
+}
+
+// Lays out the neighbour pool's lists one after another in vertex order, each with room for
+// its entries and two more (the room a collapse onto a manifold vertex needs), and fills
+// them vertex by vertex: its triangles in order and each one's other corners in order, as
+// linking the triangles in order would append them, each link counted once a triangle.
+//
+// A list's size is known only once it is filled, but it is at most two entries a triangle;
+// while that bound fits the room the pool kept from earlier conversions, the lists are
+// filled in one pass. Once it may not fit, the rest of the lists are counted first
+// (CountNeighbours) and the pool is sized to their total, as in a first conversion, which
+// counts them all. Either way every list gets the same place.
+//
+// Each entry's factors are computed from its own end: taking them from the entry at the
+// edge's other end (see IsMirrorOf) saves few instructions and, with a branch that follows
+// no pattern, measured slower. In `mark` a neighbour is marked as v + kMaxVertices, apart
+// from the counts' marks, and its slot in v's list noted in `slot`.
+void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t* slot)
+{
+    ListPool& pool = mesh.neighbours;
+    const uint32_t vertex_count = (uint32_t)mesh.position.size();
+    pool.has_payload = true;
+    pool.has_texture = mesh.pair_count != 0;
+    pool.lists.resize(vertex_count);
+    pool.pack_order.resize(vertex_count);
+    // Every array the pool uses is as long as its entries: a conversion without texture
+    // pairs may have grown the entries and not the texture terms.
+    if (pool.payload.size() < pool.room || (pool.has_texture && pool.texture.size() < pool.room))
+        ResizePool(pool, pool.room);
+    uint32_t* counted_for = mark;
+    uint32_t* linked_at = slot;
+    std::fill_n(counted_for, vertex_count, kNone);
+    bool sized = false;
+    size_t used = 0;
+    for (uint32_t v = 0; v < vertex_count; ++v) {
+        const uint32_t face_count = ListSize(mesh.faces, v);
+        if (!sized && used + 2 * (size_t)face_count + 2 > pool.room) {
+            uint64_t total = used;
+            for (uint32_t w = v; w < vertex_count; ++w)
+                total += CountNeighbours(mesh, w, counted_for) + 2;
+            const size_t room = PoolRoom(total, vertex_count, true);
+            if (pool.room < room)
+                ResizePool(pool, room);
+            sized = true;
+        }
+        ListRef& list = pool.lists[v];
+        list.offset = (uint32_t)used;
+        list.size = 0;
+        uint16_t* items = pool.data.data() + list.offset;
+        MoveTerms* payload = pool.payload.data() + list.offset;
+        const uint32_t its_mark = v + kMaxVertices;
+        for (uint32_t f = 0; f < face_count; ++f) {
+            const CornerPair others = OtherCorners(mesh.triangles[ListAt(mesh.faces, v, f)].corners, v);
+            for (const uint32_t corner : others.corners) {
+                if (counted_for[corner] != its_mark) {
+                    counted_for[corner] = its_mark;
+                    linked_at[corner] = list.size;
+                    const MoveFactors factors = ComputeMoveTerms(mesh, rules, v, corner);
+                    items[list.size] = (uint16_t)corner;
+                    payload[list.size] = {factors.length, NAN, kNoWitness, 0};
+                    if (pool.has_texture)
+                        pool.texture[list.offset + list.size] = factors.texture;
+                    ++list.size;
+                }
+                MoveTerms& terms = payload[linked_at[corner]];
+                assert(terms.shared < 0xFFFF);
+                ++terms.shared;
+            }
+        }
+        list.capacity = list.size + 2;
+        used += list.capacity;
+    }
+    // The collapse loop needs room a little above the lists' total (see ListRef).
+    const size_t room = PoolRoom(used, vertex_count, true);
+    if (pool.room < room)
+        ResizePool(pool, room);
+    pool.used = (uint32_t)used;
 }
 
 // A vertex with an edge that only one of its triangles has.
@@ -246,23 +340,7 @@ void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices
     mesh.any_nonfinite_normal = false;
     for (uint32_t t = 0; t < (uint32_t)mesh.triangles.size(); ++t)
         AddTriangle(mesh, t);
-    std::vector<uint32_t>& neighbour_capacity = mesh.list_capacity;
-    uint32_t* counted_for = mark;  // the last vertex that counted it
-    std::fill_n(counted_for, vertex_count, kNone);
-    for (uint32_t v = 0; v < vertex_count; ++v) {
-        uint32_t count = 0;
-        for (uint32_t f = 0; f < ListSize(mesh.faces, v); ++f) {
-            for (const uint32_t corner : mesh.triangles[ListAt(mesh.faces, v, f)].corners) {
-                // Without a branch: which corner is v follows no pattern. v marks
-                // itself, which no other vertex reads.
-                count += (corner != v) & (counted_for[corner] != v);
-                counted_for[corner] = v;
-            }
-        }
-        neighbour_capacity[v] = count + 2;
-    }
     mesh.pair_count = pair_count;
-    ResetPool(mesh.neighbours, vertex_count, neighbour_capacity.data(), true, pair_count != 0);
 
     mesh.cost_stride = 3 + 2 * pair_count;
     mesh.cost_data.resize((size_t)vertex_count * mesh.cost_stride);
@@ -278,27 +356,7 @@ void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices
         }
     }
 
-    // The links, vertex by vertex: its triangles in order and each one's other corners in
-    // order, as linking the triangles in order would append them, each link counted once a
-    // triangle. A neighbour is marked for the second pass as v + kMaxVertices, apart from
-    // the first pass's marks, and its slot in v's list noted beside the mark.
-    uint32_t* linked_at = slot;
-    for (uint32_t v = 0; v < vertex_count; ++v) {
-        const uint32_t its_mark = v + kMaxVertices;
-        for (uint32_t f = 0; f < ListSize(mesh.faces, v); ++f) {
-            const CornerPair others = OtherCorners(mesh.triangles[ListAt(mesh.faces, v, f)].corners, v);
-            for (const uint32_t corner : others.corners) {
-                if (counted_for[corner] != its_mark) {
-                    counted_for[corner] = its_mark;
-                    linked_at[corner] = ListSize(mesh.neighbours, v);
-                    AppendNeighbour(mesh, rules, v, corner);
-                }
-                MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[v].offset + linked_at[corner]];
-                assert(terms.shared < 0xFFFF);
-                ++terms.shared;
-            }
-        }
-    }
+    LinkNeighbours(mesh, rules, mark, slot);
     mesh.cost.resize(vertex_count);
     mesh.target.resize(vertex_count);
 }

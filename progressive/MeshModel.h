@@ -61,7 +61,7 @@ struct ListRef {
 // and only when the cost reads texture pairs; without them it is 1, so a mesh without pairs
 // keeps 12 bytes a link. And the move's curvature (before the penalty) as last priced, which
 // a collapse changes only where it changed the vertex's triangles. NaN until first priced;
-// the factors are filled when the link is made (AppendNeighbour).
+// the factors are filled when the link is made (BuildMesh, AppendLink).
 struct MoveTerms {
     float length;
     float curvature;
@@ -298,9 +298,6 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
     }
     mesh.any_nonfinite_normal |= !IsFiniteNormal(tri.normal);
 }
-
-// Appends n to self's neighbours with its move's factors (out of line, see the source).
-[[gnu::noinline]] void AppendNeighbour(Mesh& mesh, const CostRules& rules, uint32_t self, uint32_t n);
 
 // Appends b to a's neighbours and a to b's, each counted once, with the factors computed
 // once for both (out of line, see the source).
