@@ -192,13 +192,14 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
 
 }  // namespace
 
-void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation, std::vector<int32_t>& parent_map)
+void BuildCollapseOrder(Conversion& c, std::vector<uint16_t>& permutation, std::vector<int32_t>& parent_map)
 {
     const uint32_t vertex_count = (uint32_t)c.mesh.position.size();
     ComputeAllCollapses(c);
     HeapBuild(c.heap, c.mesh.cost.data(), vertex_count);
-    vertex_permutation.assign(vertex_count, 0);
-    parent_map.assign(vertex_count, 0);
+    // Every vertex is removed once, so every entry of both is written below.
+    permutation.resize(vertex_count);
+    parent_map.resize(vertex_count);
     for (uint32_t remaining = vertex_count; remaining > 0; --remaining) {
         while (c.many.put_off[VertexOf(c.heap.entries[0])]) {
             // A lower bound came to the top: the vertex's cost is needed now.
@@ -208,7 +209,7 @@ void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation,
         }
         const uint32_t u = HeapPop(c.heap);
         const uint32_t target = c.mesh.target[u];
-        vertex_permutation[u] = (int32_t)(remaining - 1);
+        permutation[u] = (uint16_t)(remaining - 1);
         parent_map[remaining - 1] = target == kNone ? -1 : (int32_t)target;
         CollapseVertex(c, u, target);
     }
@@ -219,7 +220,7 @@ void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation,
     ReleaseLargeManyFaceScratch(c.many);
     for (uint32_t p = 0; p < vertex_count; ++p) {
         const int32_t target = parent_map[p];
-        parent_map[p] = target < 0 ? 0 : vertex_permutation[(uint32_t)target];
+        parent_map[p] = target < 0 ? 0 : permutation[(uint32_t)target];
         assert(p == 0 ? parent_map[p] == 0 : parent_map[p] < (int32_t)p);
     }
 }

@@ -22,9 +22,9 @@ struct RemovalHeap {
     std::vector<uint32_t> slot;      // position of each vertex in `entries`, or kNone once removed
 };
 
-// Fills `vertex_permutation` (new number of every vertex) and `parent_map` (per new number,
-// the new number of the vertex it collapsed onto, 0 for none) from the mesh, which it
-// consumes: the vertex removed first takes the last number.
-void BuildCollapseOrder(Conversion& c, std::vector<int32_t>& vertex_permutation, std::vector<int32_t>& parent_map);
+// Fills `permutation` (new number of every vertex) and `parent_map` (per new number, the new
+// number of the vertex it collapsed onto, 0 for none) from the mesh, which it consumes: the
+// vertex removed first takes the last number.
+void BuildCollapseOrder(Conversion& c, std::vector<uint16_t>& permutation, std::vector<int32_t>& parent_map);
 
 }  // namespace qx

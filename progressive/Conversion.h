@@ -16,11 +16,9 @@ struct Conversion {
     ManyFaceState many;              // the pricing of vertices with many triangles
     RemovalHeap heap;                // the removal order
     std::vector<uint32_t> affected;  // the neighbours of the vertex being collapsed
-    // The collapse order's results and the output stage's working data.
-    std::vector<int32_t> vertex_permutation;
+    // The collapse tree and the output stage's working data.
     std::vector<int32_t> parent_map;
     std::vector<uint16_t> renumbered;
-    std::vector<uint16_t> buffer;
     OutputScratch output;
 };
 

@@ -324,8 +324,8 @@ void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices
 
     // Face lists get exactly their initial size, neighbour lists theirs and two more (the
     // room a collapse onto a manifold vertex needs); a list that outgrows it moves once.
-    std::vector<uint32_t>& face_capacity = mesh.list_capacity;
-    face_capacity.assign(vertex_count, 0);
+    uint32_t* face_capacity = slot;  // scratch until the face lists are laid out
+    std::fill_n(face_capacity, vertex_count, 0);
     mesh.triangles.clear();
     mesh.triangles.reserve(triangle_count);
     for (uint32_t t = 0; t < triangle_count; ++t) {
@@ -336,7 +336,7 @@ void BuildMesh(Mesh& mesh, const CostRules& rules, const Vertex* const* vertices
         for (uint32_t i = 0; i < 3; ++i)
             ++face_capacity[c[i]];
     }
-    ResetPool(mesh.faces, vertex_count, face_capacity.data(), false, false);
+    ResetPool(mesh.faces, vertex_count, face_capacity, false, false);
     mesh.any_nonfinite_normal = false;
     for (uint32_t t = 0; t < (uint32_t)mesh.triangles.size(); ++t)
         AddTriangle(mesh, t);

@@ -256,7 +256,6 @@ struct Mesh {
     std::vector<float> cost_data;
     uint32_t pair_count = 0;              // selected pairs per vertex
     uint32_t cost_stride = 3;             // floats per vertex in cost_data
-    std::vector<uint32_t> list_capacity;  // initial list sizes, while the mesh is built
     // Some triangle got a normal that is not finite (a coordinate that is not a number, or
     // too large to square): only then does a pricing look for one. Never cleared.
     bool any_nonfinite_normal = false;

@@ -54,19 +54,19 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
                           std::vector<Vsplit>& splits, std::vector<uint16_t>& fixes)
 {
     assert(index_count % 3 == 0 && index_count <= 65536);
-    assert(vertex_count >= 1 && parent_map[0] == 0);
+    assert(vertex_count >= 1 && vertex_count <= 65536 && parent_map[0] == 0);
     const uint32_t triangle_count = index_count / 3;
     const uint32_t n = vertex_count;
     const uint32_t first_split = std::min(min_vertices, n);  // steps first_split..n-1 are splits
 
     // Degeneration groups, counted per step.
-    std::vector<uint32_t>& group = scratch.group;
+    std::vector<uint16_t>& group = scratch.group;
     std::vector<uint32_t>& group_start = scratch.group_start;
     group.resize(triangle_count);
     group_start.assign(n + 1, 0);
     for (uint32_t t = 0; t < triangle_count; ++t) {
         const uint16_t* tri = renumbered + 3 * t;
-        group[t] = DegenerationStep(tri[0], tri[1], tri[2], parent_map, n);
+        group[t] = (uint16_t)DegenerationStep(tri[0], tri[1], tri[2], parent_map, n);
         ++group_start[group[t] + 1];
     }
     for (uint32_t step = 0; step < n; ++step)
@@ -85,17 +85,17 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
     }
 
     // Reorder: ascending group, descending input order within a group.
-    std::vector<uint32_t>& order = scratch.order;
+    std::vector<uint16_t>& order = scratch.order;
     order.resize(triangle_count);
     for (uint32_t t = triangle_count; t-- > 0;)
-        order[group_start[group[t]]++] = t;
+        order[group_start[group[t]]++] = (uint16_t)t;
 
     // Count each split's fixes, then lay them out split by split, positions ascending.
     std::vector<uint32_t>& fix_start = scratch.fix_start;
     fix_start.assign(n + 1, 0);
     for (uint32_t slot = 0; slot < triangle_count; ++slot) {
         const uint32_t t = order[slot];
-        const uint32_t bound = std::max(min_vertices, group[t]);
+        const uint32_t bound = std::max<uint32_t>(min_vertices, group[t]);
         for (uint32_t corner = 0; corner < 3; ++corner) {
             uint32_t value = renumbered[3 * t + corner];
             while (value >= bound) {
@@ -120,7 +120,7 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
     // Every check has passed: write the buffer and the fix positions.
     for (uint32_t slot = 0; slot < triangle_count; ++slot) {
         const uint32_t t = order[slot];
-        const uint32_t bound = std::max(min_vertices, group[t]);
+        const uint32_t bound = std::max<uint32_t>(min_vertices, group[t]);
         for (uint32_t corner = 0; corner < 3; ++corner) {
             const uint32_t position = 3 * slot + corner;
             uint32_t value = renumbered[3 * t + corner];

@@ -179,19 +179,16 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
         return -1;
     }
 
-    BuildCollapseOrder(c, c.vertex_permutation, c.parent_map);
+    BuildCollapseOrder(c, library.permutation, c.parent_map);
 
-    library.permutation.resize(vertex_count);
-    for (uint32_t v = 0; v < vertex_count; ++v)
-        library.permutation[v] = (uint16_t)c.vertex_permutation[v];
     c.renumbered.resize(used);
     for (uint32_t i = 0; i < used; ++i)
         c.renumbered[i] = library.permutation[indices[i]];
 
-    // Built aside and copied out only on success, so a refusal leaves the caller's buffer.
-    c.buffer.resize(used);
+    // The tables are built from the renumbered copy, and the caller's buffer is written only
+    // once every check has passed, so that a refusal leaves it as it was.
     const int32_t coarsest = BuildOutputTables(c.renumbered.data(), used, c.parent_map.data(), vertex_count,
-                                               min_vertices, c.output, c.buffer.data(), library.splits, library.fixes);
+                                               min_vertices, c.output, indices, library.splits, library.fixes);
     EmptyMesh(library);
     if (coarsest < 0) {
         library.permutation.clear();
@@ -199,7 +196,6 @@ PM_API int32_t PM_CALL PM_Convert(uint16_t* indices, uint32_t index_count, PM_Re
         library.fixes.clear();
         return -1;
     }
-    std::copy(c.buffer.begin(), c.buffer.end(), indices);
 
     result->permutation = library.permutation.data();
     result->permutation_count = (int32_t)library.permutation.size();
