@@ -131,29 +131,32 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
         ReleaseList(c.mesh.faces, u);
         return;
     }
-    const uint32_t affected_count = ListSize(c.mesh.neighbours, u);
-    for (uint32_t i = 0; i < affected_count; ++i)
-        c.affected[i] = ListAt(c.mesh.neighbours, u, i);
-
-    // Both walks go backwards (as when each step took the current triangle out of u's faces):
-    // their order decides the order of v's faces and of the neighbour lists.
     // The changes serve the vertices priced by PriceManyFaceMoves and those whose pricing is
     // put off; none can be among u's neighbours when none would have more than
     // kTermTableSide triangles with all of u's.
+    const uint32_t affected_count = ListSize(c.mesh.neighbours, u);
+    const uint32_t u_faces = ListSize(c.mesh.faces, u);
     bool keep_changes = false;
-    for (uint32_t i = 0; i < affected_count && !keep_changes; ++i)
-        keep_changes = ListSize(c.mesh.faces, c.affected[i]) + ListSize(c.mesh.faces, u) > kTermTableSide;
+    for (uint32_t i = 0; i < affected_count; ++i) {
+        const uint32_t a = ListAt(c.mesh.neighbours, u, i);
+        c.affected[i] = a;
+        keep_changes |= ListSize(c.mesh.faces, a) + u_faces > kTermTableSide;
+    }
+
+    // Both walks go backwards (as when each step took the current triangle out of u's faces):
+    // their order decides the order of v's faces and of the neighbour lists.
     c.many.changes.clear();  // keeps its storage
     // One change per triangle of u; sized as the scratch above, rather than by doubling.
-    const uint32_t u_faces = ListSize(c.mesh.faces, u);
     if (keep_changes && c.many.changes.capacity() < u_faces) {
         std::vector<Change>().swap(c.many.changes);
         c.many.changes.reserve(u_faces + u_faces / 8);
     }
     const CollapseRecord collapse = {u, v, keep_changes ? &c.many.changes : nullptr, &c.many.change_refs};
-    Reserve(c.many.keeps_result, affected_count);
-    for (uint32_t i = 0; i < affected_count; ++i)
-        c.many.keeps_result[i] = keep_changes && MayKeepResult(c, u, v, c.affected[i]);
+    if (keep_changes) {
+        Reserve(c.many.keeps_result, affected_count);
+        for (uint32_t i = 0; i < affected_count; ++i)
+            c.many.keeps_result[i] = MayKeepResult(c, u, v, c.affected[i]);
+    }
     DetachVertex(c.mesh, u);
     for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
         const uint32_t t = ListAt(c.mesh.faces, u, i);
@@ -181,7 +184,7 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
 
     for (uint32_t i = 0; i < affected_count; ++i) {
         const uint32_t a = c.affected[i];
-        if (c.many.keeps_result[i] && KeepsResult(c, a, collapse))
+        if (keep_changes && c.many.keeps_result[i] && KeepsResult(c, a, collapse))
             continue;
         // A vertex whose pricing is put off takes its lower bound into the heap.
         if (!(keep_changes && PutOffPricing(c, a, collapse)))
