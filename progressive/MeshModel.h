@@ -359,24 +359,19 @@ inline void DropNeighbourIfUnshared(Mesh& mesh, uint32_t self, uint32_t n)
 // before it gains v has room for v without growing. Both therefore leave the links of
 // `leaving` (u) alone and drop only the others.
 // u's own faces are left as they are: the collapse walks them and then releases them whole,
-// passing over the removed ones.
+// passing over the removed ones. Each step of RemoveTriangle changes the list of one corner
+// only, so their order does not matter.
 inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving)
 {
-    const uint16_t* c = mesh.triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i) {
-        if (c[i] == leaving)
-            continue;
-        const uint32_t slot = Find(mesh.faces, c[i], t);
-        if (slot != ListSize(mesh.faces, c[i]))
-            RemoveAt(mesh.faces, c[i], slot);
+    const CornerPair others = OtherCorners(mesh.triangles[t].corners, leaving);
+    for (const uint32_t corner : others.corners) {
+        const uint32_t slot = Find(mesh.faces, corner, t);
+        assert(slot != ListSize(mesh.faces, corner));
+        RemoveAt(mesh.faces, corner, slot);
     }
-    for (uint32_t i = 0; i < 3; ++i) {
-        const uint32_t j = (i + 1) % 3;
-        if (c[i] == leaving || c[j] == leaving)
-            continue;
-        DropNeighbourIfUnshared(mesh, c[i], c[j]);
-        DropNeighbourIfUnshared(mesh, c[j], c[i]);
-    }
+    // The one edge without `leaving`.
+    DropNeighbourIfUnshared(mesh, others.corners[0], others.corners[1]);
+    DropNeighbourIfUnshared(mesh, others.corners[1], others.corners[0]);
     // A removed triangle names no vertex, so that a move's remembered triangle (its witness)
     // is known to be gone.
     mesh.triangles[t].removed = 1;
