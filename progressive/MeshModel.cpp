@@ -124,16 +124,21 @@ bool IsMirrorOf(const MoveFactors& factors)
     return !std::isnan(factors.length) && !std::isnan(factors.texture);
 }
 
-// Appends n to self's neighbours with the factors given; returns the new entry's payload.
-[[gnu::always_inline]] inline MoveTerms& AppendWithFactors(Mesh& mesh, uint32_t self, uint32_t n,
-                                                           const MoveFactors& factors)
+// Appends n to self's neighbours with the factors given, counted for `shared` triangles and
+// not yet priced (see MoveTerms).
+[[gnu::always_inline]] inline void AppendWithFactors(Mesh& mesh, uint32_t self, uint32_t n, const MoveFactors& factors,
+                                                     uint16_t shared)
 {
-    Append(mesh.neighbours, self, n);
-    const size_t entry = mesh.neighbours.lists[self].offset + ListSize(mesh.neighbours, self) - 1;
-    if (mesh.neighbours.has_texture)
-        mesh.neighbours.texture[entry] = factors.texture;
-    mesh.neighbours.payload[entry].length = factors.length;
-    return mesh.neighbours.payload[entry];
+    ListPool& pool = mesh.neighbours;
+    if (pool.lists[self].size == pool.lists[self].capacity)
+        GrowList(pool, self);
+    ListRef& list = pool.lists[self];
+    const size_t entry = list.offset + list.size++;
+    assert(n < 0x10000);
+    pool.data[entry] = (uint16_t)n;
+    pool.payload[entry] = {factors.length, NAN, kNoWitness, shared};
+    if (pool.has_texture)
+        pool.texture[entry] = factors.texture;
 }
 
 }  // namespace
@@ -146,8 +151,8 @@ bool IsMirrorOf(const MoveFactors& factors)
 {
     const MoveFactors there = ComputeMoveTerms(mesh, rules, a, b);
     const MoveFactors back = IsMirrorOf(there) ? there : ComputeMoveTerms(mesh, rules, b, a);
-    ++AppendWithFactors(mesh, a, b, there).shared;
-    ++AppendWithFactors(mesh, b, a, back).shared;
+    AppendWithFactors(mesh, a, b, there, 1);
+    AppendWithFactors(mesh, b, a, back, 1);
 }
 
 namespace {
