@@ -158,18 +158,18 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
             c.many.keeps_result[i] = MayKeepResult(c, u, v, c.affected[i]);
     }
     DetachVertex(c.mesh, u);
+    // The positions of v's neighbours in its list, for both walks, kept true by them; the
+    // pricing's per-vertex slots are free until the pricing after the collapse.
+    uint32_t* slot_in_v = c.scratch.neighbour_slot.data();
+    NoteSlots(c.mesh, v, slot_in_v);
     for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
         const uint32_t t = ListAt(c.mesh.faces, u, i);
         if (HasCorner(c.mesh, t, v)) {
             if (keep_changes)
                 c.many.changes.push_back(ChangeOf(c.mesh, t, true));
-            RemoveTriangle(c.mesh, t, u);
+            RemoveTriangle(c.mesh, t, u, v, slot_in_v);
         }
     }
-    // From here on v's neighbour list only grows, so its entries keep their positions; the
-    // pricing's per-vertex slots are free until the pricing after the collapse.
-    uint32_t* slot_in_v = c.scratch.neighbour_slot.data();
-    NoteSlots(c.mesh, v, slot_in_v);
     for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
         const uint32_t t = ListAt(c.mesh.faces, u, i);
         if (c.mesh.triangles[t].removed)

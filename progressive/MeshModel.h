@@ -328,8 +328,8 @@ inline void LinkBothWays(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_
 }
 
 // Notes the position of every vertex in owner's neighbour list in `slot_of` (per vertex):
-// while the list only grows, a vertex's position tells whether it is listed without a
-// search.
+// while the list only grows (or is noted again when it loses an entry), a vertex's position
+// tells whether it is listed without a search.
 inline void NoteSlots(const Mesh& mesh, uint32_t owner, uint32_t* slot_of)
 {
     const uint16_t* items = mesh.neighbours.data.data() + mesh.neighbours.lists[owner].offset;
@@ -338,18 +338,25 @@ inline void NoteSlots(const Mesh& mesh, uint32_t owner, uint32_t* slot_of)
         slot_of[items[i]] = i;
 }
 
-// Self lost a triangle with corner n; the link goes with the last such triangle. A neighbour
-// list holds each vertex at most once, so removing the one found is removing every
-// occurrence.
+// Self lost a triangle with the neighbour at `slot`; the link goes with the last such
+// triangle. Returns whether it went.
+inline bool DropNeighbourAt(Mesh& mesh, uint32_t self, uint32_t slot)
+{
+    MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[self].offset + slot];
+    assert(terms.shared > 0);
+    if (--terms.shared != 0)
+        return false;
+    RemoveAt(mesh.neighbours, self, slot);
+    return true;
+}
+
+// The same for the neighbour n. A neighbour list holds each vertex at most once, so removing
+// the one found is removing every occurrence.
 inline void DropNeighbourIfUnshared(Mesh& mesh, uint32_t self, uint32_t n)
 {
     const uint32_t slot = Find(mesh.neighbours, self, n);
-    if (slot == ListSize(mesh.neighbours, self))
-        return;
-    MoveTerms& terms = mesh.neighbours.payload[mesh.neighbours.lists[self].offset + slot];
-    assert(terms.shared > 0);
-    if (--terms.shared == 0)
-        RemoveAt(mesh.neighbours, self, slot);
+    if (slot != ListSize(mesh.neighbours, self))
+        DropNeighbourAt(mesh, self, slot);
 }
 
 // The collapse of u takes u out of its neighbours' lists first (DetachVertex) and then runs
@@ -361,7 +368,9 @@ inline void DropNeighbourIfUnshared(Mesh& mesh, uint32_t self, uint32_t n)
 // u's own faces are left as they are: the collapse walks them and then releases them whole,
 // passing over the removed ones. Each step of RemoveTriangle changes the list of one corner
 // only, so their order does not matter.
-inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving)
+// `staying` is the triangle's corner that `leaving` moves onto, and `slot_in_staying` holds
+// the positions in its neighbour list (see NoteSlots), kept so.
+inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving, uint32_t staying, uint32_t* slot_in_staying)
 {
     const CornerPair others = OtherCorners(mesh.triangles[t].corners, leaving);
     for (const uint32_t corner : others.corners) {
@@ -369,9 +378,14 @@ inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving)
         assert(slot != ListSize(mesh.faces, corner));
         RemoveAt(mesh.faces, corner, slot);
     }
-    // The one edge without `leaving`.
-    DropNeighbourIfUnshared(mesh, others.corners[0], others.corners[1]);
-    DropNeighbourIfUnshared(mesh, others.corners[1], others.corners[0]);
+    // The one edge without `leaving`, between `staying` and the third corner.
+    assert(others.corners[0] == staying || others.corners[1] == staying);
+    const uint32_t third = others.corners[0] == staying ? others.corners[1] : others.corners[0];
+    const uint32_t slot = slot_in_staying[third];
+    assert(ListAt(mesh.neighbours, staying, slot) == third);
+    if (DropNeighbourAt(mesh, staying, slot))
+        NoteSlots(mesh, staying, slot_in_staying);  // the entries after it moved down
+    DropNeighbourIfUnshared(mesh, third, staying);
     // A removed triangle names no vertex, so that a move's remembered triangle (its witness)
     // is known to be gone.
     mesh.triangles[t].removed = 1;
