@@ -150,6 +150,42 @@ inline void Append(ListPool& pool, uint32_t owner, uint32_t value)
     return std::find(items, items + list.size, value) != items + list.size;
 }
 
+// Moves `size` bytes from `from` down to `to`, which is below it and may overlap it, in
+// words of eight: the last word is read before anything is written and written last, so
+// that the words need not divide the size. A short list's tail moves in a few words where
+// a loop would move its entries one by one.
+inline void MoveDown(unsigned char* to, const unsigned char* from, size_t size)
+{
+    assert(to < from);
+    if (size >= 8) {
+        uint64_t last;
+        std::memcpy(&last, from + size - 8, 8);
+        // Each word read lies above every byte written before it.
+        for (size_t k = 0; k + 8 < size; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + k, 8);
+            std::memcpy(to + k, &word, 8);
+        }
+        std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + size - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + size - 4, &last, 4);
+    } else if (size >= 2) {
+        uint16_t only;
+        std::memcpy(&only, from, 2);
+        std::memcpy(to, &only, 2);
+    }
+}
+
+template <typename T> inline void MoveDownOne(T* at, uint32_t count)
+{
+    MoveDown(reinterpret_cast<unsigned char*>(at), reinterpret_cast<const unsigned char*>(at + 1),
+             count * sizeof(T));
+}
+
 // Removes the element at i, keeping the order of the rest.
 constexpr uint32_t kLongTail = 64;
 
@@ -157,29 +193,19 @@ inline void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 {
     ListRef& list = pool.lists[owner];
     assert(i < list.size);
-    // Most lists are short (a vertex's degree), where a plain loop beats the call of a block
+    // Most lists are short (a vertex's degree), where a few words beat the call of a block
     // move; a hub's long tail is moved as a block.
-    uint16_t* items = pool.data.data() + list.offset;
     const uint32_t size = list.size;
-    if (size - i > kLongTail) {
-        MoveEntries(pool, list.offset + i + 1, list.offset + i, size - i - 1);
-    } else if (pool.has_texture) {
-        MoveTerms* payload = pool.payload.data() + list.offset;
-        float* texture = pool.texture.data() + list.offset;
-        for (uint32_t k = i + 1; k < size; ++k) {
-            items[k - 1] = items[k];
-            payload[k - 1] = payload[k];
-            texture[k - 1] = texture[k];
-        }
-    } else if (pool.has_payload) {
-        MoveTerms* payload = pool.payload.data() + list.offset;
-        for (uint32_t k = i + 1; k < size; ++k) {
-            items[k - 1] = items[k];
-            payload[k - 1] = payload[k];
-        }
+    const uint32_t tail = size - i - 1;
+    const uint32_t at = list.offset + i;
+    if (tail > kLongTail) {
+        MoveEntries(pool, at + 1, at, tail);
     } else {
-        for (uint32_t k = i + 1; k < size; ++k)
-            items[k - 1] = items[k];
+        MoveDownOne(pool.data.data() + at, tail);
+        if (pool.has_payload)
+            MoveDownOne(pool.payload.data() + at, tail);
+        if (pool.has_texture)
+            MoveDownOne(pool.texture.data() + at, tail);
     }
     list.size = size - 1;
 }
