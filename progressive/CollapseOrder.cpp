@@ -56,6 +56,20 @@ void HeapSiftUp(RemovalHeap& heap, uint32_t slot)
     HeapPlace(heap, slot, entry);
 }
 
+// The least of the children of a node whose first child is `first`, below `size`.
+uint32_t LeastChild(const HeapEntry* entries, uint32_t first, uint32_t size)
+{
+    if (first + 3 < size) {
+        const uint32_t a = first + (entries[first + 1] < entries[first]);
+        const uint32_t b = first + 2 + (entries[first + 3] < entries[first + 2]);
+        return entries[b] < entries[a] ? b : a;
+    }
+    uint32_t child = first;
+    for (uint32_t c = first + 1; c < size; ++c)
+        child = entries[c] < entries[child] ? c : child;
+    return child;
+}
+
 void HeapSiftDown(RemovalHeap& heap, uint32_t slot)
 {
     const uint32_t size = (uint32_t)heap.entries.size();
@@ -65,15 +79,7 @@ void HeapSiftDown(RemovalHeap& heap, uint32_t slot)
         const uint32_t first = kHeapArity * slot + 1;
         if (first >= size)
             break;
-        uint32_t child = first;
-        if (first + 3 < size) {
-            const uint32_t a = first + (entries[first + 1] < entries[first]);
-            const uint32_t b = first + 2 + (entries[first + 3] < entries[first + 2]);
-            child = entries[b] < entries[a] ? b : a;
-        } else {
-            for (uint32_t c = first + 1; c < size; ++c)
-                child = entries[c] < entries[child] ? c : child;
-        }
+        const uint32_t child = LeastChild(entries, first, size);
         if (!(entries[child] < entry))
             break;
         HeapPlace(heap, slot, entries[child]);
@@ -94,16 +100,27 @@ void HeapBuild(RemovalHeap& heap, const float* costs, uint32_t vertex_count)
         HeapSiftDown(heap, slot);
 }
 
+// Takes the top out. The last entry, which fills its place, mostly belongs near the bottom:
+// rather than sift it down from the top, comparing it at every level, the hole goes down
+// along the least children to a leaf, and the last entry is put there and sifted up.
 uint32_t HeapPop(RemovalHeap& heap)
 {
     const uint32_t top = VertexOf(heap.entries[0]);
     const HeapEntry last = heap.entries.back();
     heap.entries.pop_back();  // keeps the storage
     heap.slot[top] = kNone;
-    if (!heap.entries.empty()) {
-        HeapPlace(heap, 0, last);
-        HeapSiftDown(heap, 0);
+    const uint32_t size = (uint32_t)heap.entries.size();
+    if (size == 0)
+        return top;
+    const HeapEntry* entries = heap.entries.data();
+    uint32_t hole = 0;
+    for (uint32_t first = 1; first < size; first = kHeapArity * hole + 1) {
+        const uint32_t child = LeastChild(entries, first, size);
+        HeapPlace(heap, hole, entries[child]);
+        hole = child;
     }
+    heap.entries[hole] = last;
+    HeapSiftUp(heap, hole);
     return top;
 }
 
