@@ -161,12 +161,17 @@ namespace {
 // and the neighbour links second, vertex by vertex (BuildMesh), so that each neighbour list
 // can be given its exact size in between. Each list still receives its entries in triangle
 // order, and within a triangle in corner order, as one pass over the triangles would.
+// The face lists were laid out with room for exactly their triangles (ResetPool).
 void AddTriangle(Mesh& mesh, uint32_t t)
 {
     ComputeNormal(mesh, t);
     const uint16_t* c = mesh.triangles[t].corners;
-    for (uint32_t i = 0; i < 3; ++i)
-        Append(mesh.faces, c[i], t);
+    uint16_t* entries = mesh.faces.data.data();
+    for (uint32_t i = 0; i < 3; ++i) {
+        ListRef& list = mesh.faces.lists[c[i]];
+        assert(list.size < list.capacity);
+        entries[list.offset + list.size++] = (uint16_t)t;
+    }
 }
 
 // The number of distinct other corners of v's triangles: the size its neighbour list will
@@ -215,6 +220,7 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
     uint32_t* counted_for = mark;
     uint32_t* linked_at = slot;
     std::fill_n(counted_for, vertex_count, kNone);
+    const Triangle* triangles = mesh.triangles.data();
     bool sized = false;
     size_t used = 0;
     for (uint32_t v = 0; v < vertex_count; ++v) {
@@ -228,32 +234,34 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
                 ResizePool(pool, room);
             sized = true;
         }
-        ListRef& list = pool.lists[v];
-        list.offset = (uint32_t)used;
-        list.size = 0;
-        uint16_t* items = pool.data.data() + list.offset;
-        MoveTerms* payload = pool.payload.data() + list.offset;
+        // Read through plain pointers: the entries written are 16-bit like the face entries
+        // read, and the compiler would otherwise load every array again after each write.
+        const uint16_t* faces = mesh.faces.data.data() + mesh.faces.lists[v].offset;
+        uint16_t* items = pool.data.data() + used;
+        MoveTerms* payload = pool.payload.data() + used;
+        float* texture = pool.has_texture ? pool.texture.data() + used : nullptr;
         const uint32_t its_mark = v + kMaxVertices;
+        uint32_t size = 0;
         for (uint32_t f = 0; f < face_count; ++f) {
-            const CornerPair others = OtherCorners(mesh.triangles[ListAt(mesh.faces, v, f)].corners, v);
+            const CornerPair others = OtherCorners(triangles[faces[f]].corners, v);
             for (const uint32_t corner : others.corners) {
                 if (counted_for[corner] != its_mark) {
                     counted_for[corner] = its_mark;
-                    linked_at[corner] = list.size;
+                    linked_at[corner] = size;
                     const MoveFactors factors = ComputeMoveTerms(mesh, rules, v, corner);
-                    items[list.size] = (uint16_t)corner;
-                    payload[list.size] = {factors.length, NAN, kNoWitness, 0};
-                    if (pool.has_texture)
-                        pool.texture[list.offset + list.size] = factors.texture;
-                    ++list.size;
+                    items[size] = (uint16_t)corner;
+                    payload[size] = {factors.length, NAN, kNoWitness, 0};
+                    if (texture != nullptr)
+                        texture[size] = factors.texture;
+                    ++size;
                 }
                 MoveTerms& terms = payload[linked_at[corner]];
                 assert(terms.shared < 0xFFFF);
                 ++terms.shared;
             }
         }
-        list.capacity = list.size + 2;
-        used += list.capacity;
+        pool.lists[v] = {(uint32_t)used, size, size + 2};
+        used += size + 2;
     }
     // The collapse loop needs room a little above the lists' total (see ListRef).
     const size_t room = PoolRoom(used, vertex_count, true);
