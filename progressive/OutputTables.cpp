@@ -59,15 +59,30 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
     const uint32_t n = vertex_count;
     const uint32_t first_split = std::min(min_vertices, n);  // steps first_split..n-1 are splits
 
-    // Degeneration groups, counted per step.
+    // Degeneration groups and each split's fixes, counted per step in one pass: how many fixes
+    // a triangle's entries take does not depend on where the triangle goes.
     std::vector<uint16_t>& group = scratch.group;
     std::vector<uint32_t>& group_start = scratch.group_start;
+    std::vector<uint32_t>& fix_start = scratch.fix_start;
     group.resize(triangle_count);
     group_start.assign(n + 1, 0);
+    fix_start.assign(n + 1, 0);
     for (uint32_t t = 0; t < triangle_count; ++t) {
         const uint16_t* tri = renumbered + 3 * t;
-        group[t] = (uint16_t)DegenerationStep(tri[0], tri[1], tri[2], parent_map, n);
-        ++group_start[group[t] + 1];
+        const uint32_t step = DegenerationStep(tri[0], tri[1], tri[2], parent_map, n);
+        group[t] = (uint16_t)step;
+        ++group_start[step + 1];
+        const uint32_t bound = std::max(min_vertices, step);
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            uint32_t value = tri[corner];
+            while (value >= bound) {
+                ++fix_start[value + 1];
+                const uint32_t parent = (uint32_t)parent_map[value];
+                if (parent == value)  // vertex 0: the last step
+                    break;
+                value = parent;
+            }
+        }
     }
     for (uint32_t step = 0; step < n; ++step)
         group_start[step + 1] += group_start[step];
@@ -90,23 +105,7 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
     for (uint32_t t = triangle_count; t-- > 0;)
         order[group_start[group[t]]++] = (uint16_t)t;
 
-    // Count each split's fixes, then lay them out split by split, positions ascending.
-    std::vector<uint32_t>& fix_start = scratch.fix_start;
-    fix_start.assign(n + 1, 0);
-    for (uint32_t slot = 0; slot < triangle_count; ++slot) {
-        const uint32_t t = order[slot];
-        const uint32_t bound = std::max<uint32_t>(min_vertices, group[t]);
-        for (uint32_t corner = 0; corner < 3; ++corner) {
-            uint32_t value = renumbered[3 * t + corner];
-            while (value >= bound) {
-                ++fix_start[value + 1];
-                const uint32_t parent = (uint32_t)parent_map[value];
-                if (parent == value)  // vertex 0: the last step
-                    break;
-                value = parent;
-            }
-        }
-    }
+    // The fixes are laid out split by split, positions ascending.
     for (uint32_t step = first_split; step < n; ++step) {
         const uint32_t count = fix_start[step + 1];
         if (count > kMaxPerSplit)
