@@ -330,6 +330,27 @@ TEST(LargerMeshes, MatchTheLiteralImplementation)
     ExpectSameTables(Sphere(22, 2, 78, 0.02f), shaped, "sphere 22");
 }
 
+// Each conversion starts from the storage the one before it kept. A mesh larger than the
+// last fills its first neighbour lists in the room kept and counts the rest once the room
+// may not hold them (at the hub's vertex, or part way through a larger grid); pairs after a
+// mesh without them need texture terms the kept storage lacks; a smaller mesh fits whole.
+TEST(KeptStorage, EveryConversionMatchesTheLiteralImplementation)
+{
+    const std::pair<const char*, TestMesh> meshes[] = {
+        {"grid 8 x 8", Grid(8, 8, 0, 91, 0.3f, 0.0f, false)},
+        {"hub of 400", Hub(400, 0.5f, false, 1)},
+        {"terrain 30 x 30", Terrain(30, 30, 2, 92, 4.0f)},
+        {"sphere 10", Sphere(10, 0, 93, 0.02f)},
+        {"terrain 40 x 36", Terrain(40, 36, 1, 94, 6.0f)},
+    };
+    for (const auto& [what, mesh] : meshes) {
+        Parameters params;
+        params.uv_count = mesh.uv_pairs;
+        params.uv_mask = 0xFFFFFFFFu;
+        EXPECT_TRUE(ExpectSameTables(mesh, params, what));
+    }
+}
+
 // Hubs with a non-finite corner where the edge length counts for nothing: the non-finite
 // vertex's moves then cost a number, so that it may collapse while the hub's pricing is put
 // off, taking the hub's non-finite triangles with it or making them finite. Every third hub
