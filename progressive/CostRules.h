@@ -54,6 +54,16 @@ inline float NormalTerm(const WideNormal& a, const WideNormal& b)
     return (float)NormalTermUnrounded(a, b);
 }
 
+// Twice the face term, (float)(1.0002 - Dot(a, b)): halving a double is exact, and so is
+// halving a float far above the smallest (a face term is above 0.0001), so that rounding
+// twice the term is rounding the term and doubling it. A table of these keeps the order
+// of the terms to the bit, and a curvature taken from it is halved once at the end.
+inline float DoubledNormalTerm(const WideNormal& a, const WideNormal& b)
+{
+    const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+    return (float)((double)kFaceTermBias - dot);
+}
+
 // The curvature's comparisons as written, for the terms of a non-finite normal: the running
 // minimum takes a term unless it is below it, and the curvature takes a minimum unless it is
 // above it, so that a NaN replaces either and the next value replaces a NaN. Min and max

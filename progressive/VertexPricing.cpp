@@ -5,6 +5,8 @@
 
 #include "Conversion.h"
 
+#include <cstring>
+
 namespace qx {
 
 void PreparePricing(PricingScratch& scratch, uint32_t vertex_count)
@@ -239,9 +241,239 @@ double CollapseCost(Conversion& c, uint32_t v, bool u_border, bool u_locked, Mov
     return MoveCost(c.rules, c.mesh, u_border, u_locked, v, terms, curvature);
 }
 
+// The pricing of a fan: a vertex whose triangles go once around it (a closed fan, as many
+// neighbours as triangles) or from one border edge to the other (an open fan, one neighbour
+// more), each turning the same way, which is nearly every vertex of a real mesh. Put in fan
+// order, each move's two sides are neighbours in the table, so that the curvatures of four
+// moves come from one row in one step: the row's terms against the row shifted by one
+// column. A single side, at an open fan's ends, is its row given twice; the table has the
+// first and last column twice for it (a closed fan: its first column again after the last).
+// With finite normals, taking the curvature's minima and maxima in another order gives the
+// same floats (see CollapseCost); the costs are formed and offered in neighbour order, which
+// decides the ties. A vertex that is no fan is priced by its table (PriceVertex).
+constexpr uint32_t kFanFaces = 15;   // positions fit four bits, with 15 for none
+constexpr uint32_t kFanStride = 20;  // columns: the fan's and two more, read in blocks of four from 0 and 1
+static_assert((kFanFaces + 1) * kFanStride <= sizeof(PricingScratch::fan_terms) / sizeof(float),
+              "the fan's table has a row to spare (see FanTerms)");
+static_assert(kFanStride >= (kFanFaces + 1 + 3) / 4 * 4 + 1, "a block of four read at 1 stays in its row");
+
+// u's triangles in fan order: `normal` points at their normals (and past an odd count at
+// zeros), and `move_pair` gives each neighbour slot its move's column pair.
+struct Fan {
+    bool open;
+    const Vector3f* normal[kFanFaces + 1];
+    uint8_t move_pair[kFanFaces + 1];
+};
+
+constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
+
+// Whether u's triangles make a fan, and if so puts them in fan order. Each triangle of u
+// names the corner after u and the one before it, in its corner order; in a fan turning
+// one way, a triangle's corner before u is the next triangle's corner after u. The walk
+// from the first triangle (an open fan's: the one that is no triangle's next) along the
+// next triangles proves the fan: when it meets every triangle once, ending where it began
+// (closed) or at a triangle with none next (open), no two triangles have the same corner
+// before u (both would have the same next, and a walk meeting each once has none such),
+// hence none the same corner after u (the walk meets each as the next of another), but
+// for an open fan's first, whose corner after u is checked to lead back to it. Then each
+// neighbour is a corner of one triangle or two, and those are neighbours in the fan.
+[[gnu::always_inline]] inline bool GatherFan(Fan& fan, PricingScratch& scratch, const Mesh& mesh, uint32_t u,
+                                             const uint16_t* neighbours, uint32_t neighbour_count,
+                                             const uint16_t* faces, uint32_t face_count)
+{
+    assert(face_count <= kFanFaces);
+    fan.open = neighbour_count == face_count + 1;
+    if (!fan.open && neighbour_count != face_count)
+        return false;
+    uint32_t* neighbour_slot = scratch.neighbour_slot.data();
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        neighbour_slot[neighbours[i]] = i;
+    // Per neighbour slot: the triangle that has it after u (15: none, as no triangle has
+    // that position). Per triangle: the slots of its corners after and before u.
+    uint8_t after_u[16];
+    std::memset(after_u, 15, sizeof after_u);
+    uint8_t after_slot[kFanFaces];
+    uint8_t before_slot[kFanFaces];
+    const Triangle* triangles = mesh.triangles.data();
+    for (uint32_t i = 0; i < face_count; ++i) {
+        // The other two corners in corner order are after and before u, or before and after
+        // when u is the middle one: swapped by a mask, since a select of two would be compiled
+        // as a branch, and which corner is u follows no pattern.
+        const uint16_t* corners = triangles[faces[i]].corners;
+        const CornerPair others = OtherCorners(corners, u);
+        const uint32_t swap = (others.corners[0] ^ others.corners[1]) & (0u - (uint32_t)(corners[1] == u));
+        const uint32_t after = neighbour_slot[others.corners[0] ^ swap];
+        const uint32_t before = neighbour_slot[others.corners[1] ^ swap];
+        assert(neighbours[after] == (others.corners[0] ^ swap) && neighbours[before] == (others.corners[1] ^ swap));
+        after_u[after] = (uint8_t)i;
+        after_slot[i] = (uint8_t)after;
+        before_slot[i] = (uint8_t)before;
+    }
+    // Each triangle's next in the fan, four bits each, so that walking the fan waits on a
+    // shift rather than on two loads a step; and which triangles are some triangle's next.
+    uint64_t next_of = 0;
+    uint32_t is_next = 0;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const uint32_t next = after_u[before_slot[i]];
+        next_of |= (uint64_t)next << (4 * i);
+        is_next |= 1u << next;
+    }
+    uint32_t start = 0;
+    if (fan.open) {
+        const uint32_t firsts = ~is_next & ((1u << face_count) - 1);
+        if (firsts == 0)
+            return false;
+        start = (uint32_t)__builtin_ctz(firsts);
+        if (after_u[after_slot[start]] != start)
+            return false;
+        fan.move_pair[after_slot[start]] = 0;  // an open fan's first pair: its first triangle twice
+    }
+    // A neighbour's sides are the triangle with it before u and that triangle's next: the
+    // pair at the first one's position, one column on in an open fan.
+    uint32_t face = start;
+    for (uint32_t p = 0; p < face_count; ++p) {
+        if (face >= face_count || (p > 0 && face == start))
+            return false;
+        fan.normal[p] = &triangles[faces[face]].normal;
+        fan.move_pair[before_slot[face]] = (uint8_t)(p + fan.open);
+        face = (uint32_t)(next_of >> (4 * face)) & 15u;
+    }
+    if (face != (fan.open ? 15u : start))
+        return false;
+    fan.normal[face_count] = &kZeroNormal;
+    return true;
+}
+
+// Twice the face terms between every two of a fan's triangles (DoubledNormalTerm), in fan
+// order, at one column on in an open fan, with the columns the pairs read twice copied. Two
+// columns a step as FillFaceTerms does, the two triangles' float normals widened in the
+// lanes; the mirror of an odd count's last step lands in the spare row.
+[[gnu::always_inline]] inline void FanTerms(float* table, const Fan& fan, uint32_t face_count)
+{
+    const uint32_t shift = fan.open;
+#if defined(QX_SSE2)
+    constexpr uint32_t kPairs = (kFanFaces + 1) / 2;
+    __m128d column_x[kPairs], column_y[kPairs], column_z[kPairs];
+    const __m128d bias = _mm_set1_pd((double)kFaceTermBias);
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < face_count; ++i) {
+        if ((i & 1) == 0) {
+            const Vector3f* a = fan.normal[i];
+            const Vector3f* b = fan.normal[i + 1];
+            // x and y of each together (a normal is only as aligned as a float).
+            const __m128 xy =
+                _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&a->x))),
+                                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b->x))));
+            column_x[i / 2] = _mm_cvtps_pd(xy);
+            column_y[i / 2] = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
+            column_z[i / 2] = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(&a->z), _mm_load_ss(&b->z)));
+        }
+        const __m128d pair_x = column_x[i / 2];
+        const __m128d pair_y = column_y[i / 2];
+        const __m128d pair_z = column_z[i / 2];
+        const __m128d x = (i & 1) ? _mm_unpackhi_pd(pair_x, pair_x) : _mm_unpacklo_pd(pair_x, pair_x);
+        const __m128d y = (i & 1) ? _mm_unpackhi_pd(pair_y, pair_y) : _mm_unpacklo_pd(pair_y, pair_y);
+        const __m128d z = (i & 1) ? _mm_unpackhi_pd(pair_z, pair_z) : _mm_unpacklo_pd(pair_z, pair_z);
+        float* row = table + i * kFanStride + shift;
+        for (uint32_t p = 0; p <= i / 2; ++p) {
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(z, column_z[p]), _mm_mul_pd(y, column_y[p])),
+                                           _mm_mul_pd(x, column_x[p]));
+            const __m128 terms = _mm_cvtpd_ps(_mm_sub_pd(bias, dot));
+            _mm_storel_pi(reinterpret_cast<__m64*>(row + 2 * p), terms);
+            _mm_store_ss(table + 2 * p * kFanStride + shift + i, terms);
+            _mm_store_ss(table + (2 * p + 1) * kFanStride + shift + i, _mm_shuffle_ps(terms, terms, 1));
+        }
+    }
+#else
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const WideNormal a = {fan.normal[i]->x, fan.normal[i]->y, fan.normal[i]->z};
+        for (uint32_t j = 0; j <= i; ++j) {
+            const WideNormal b = {fan.normal[j]->x, fan.normal[j]->y, fan.normal[j]->z};
+            table[i * kFanStride + shift + j] = table[j * kFanStride + shift + i] = DoubledNormalTerm(a, b);
+        }
+    }
+#endif
+    for (uint32_t i = 0; i < face_count; ++i) {
+        float* row = table + i * kFanStride;
+        if (shift) {
+            row[0] = row[1];
+            row[face_count + 1] = row[face_count];
+        } else {
+            row[face_count] = row[0];
+        }
+    }
+}
+
+// The curvature of each of a fan's `pair_count` moves by pair (see Fan): over every row, the
+// larger of the lesser of the pair's two columns, halved (the table holds twice the terms),
+// from the floor, no more than 1.
+[[gnu::always_inline]] inline void FanCurvatures(float* curvature, const float* table, uint32_t face_count,
+                                                 uint32_t pair_count)
+{
+#if defined(QX_SSE2)
+    const __m128 half = _mm_set1_ps(kHalf);
+    const __m128 floor = _mm_set1_ps(kCurvatureFloor);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (uint32_t b = 0; b < pair_count; b += 4) {
+        __m128 largest = _mm_min_ps(_mm_loadu_ps(table + b), _mm_loadu_ps(table + b + 1));
+        for (uint32_t k = 1; k < face_count; ++k) {
+            const float* row = table + k * kFanStride + b;
+            largest = _mm_max_ps(largest, _mm_min_ps(_mm_loadu_ps(row), _mm_loadu_ps(row + 1)));
+        }
+        _mm_storeu_ps(curvature + b, _mm_min_ps(_mm_max_ps(_mm_mul_ps(largest, half), floor), one));
+    }
+#else
+    for (uint32_t j = 0; j < pair_count; ++j) {
+        float largest = 0.0f;  // finite terms are positive
+        for (uint32_t k = 0; k < face_count; ++k) {
+            const float* row = table + k * kFanStride + j;
+            const float least = row[1] < row[0] ? row[1] : row[0];
+            largest = largest < least ? least : largest;
+        }
+        const float halved = largest * kHalf;
+        const float raised = kCurvatureFloor < halved ? halved : kCurvatureFloor;
+        curvature[j] = raised < 1.0f ? raised : 1.0f;
+    }
+#endif
+}
+
+// Prices u as a fan when it is one, with finite normals and the plain cost (HasPlainCost);
+// false leaves u to the table.
+[[gnu::always_inline]] inline bool PriceFan(Conversion& c, uint32_t u, uint32_t neighbour_count, uint32_t face_count)
+{
+    const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
+    const uint16_t* faces = c.mesh.faces.data.data() + c.mesh.faces.lists[u].offset;
+    Fan fan;
+    if (!GatherFan(fan, c.scratch, c.mesh, u, neighbours, neighbour_count, faces, face_count))
+        return false;
+    c.many.priced_by[u] = kPricedByTable;
+    FanTerms(c.scratch.fan_terms, fan, face_count);
+    alignas(16) float curvature[kFanFaces + 4];
+    FanCurvatures(curvature, c.scratch.fan_terms, face_count, neighbour_count);
+    if (neighbour_count > c.scratch.move_cost.size())
+        Reserve(c.scratch.move_cost, neighbour_count);
+    double* move_cost = c.scratch.move_cost.data();
+    const MoveTerms* move_terms = c.mesh.neighbours.payload.data() + c.mesh.neighbours.lists[u].offset;
+    const uint8_t* border = c.mesh.border.data();
+    const bool u_border = border[u] != 0;
+    const bool u_locked = c.mesh.locked[u] != 0;
+    MoveChoice choice;
+    for (uint32_t i = 0; i < neighbour_count; ++i) {
+        const uint32_t n = neighbours[i];
+        float its_curvature = curvature[fan.move_pair[i]];
+        if (u_border | u_locked)  // the same for all of u's moves
+            its_curvature = PenalisedCurvature((u_border & !border[n]) | u_locked, its_curvature);
+        move_cost[i] = (double)its_curvature * (double)move_terms[i].length;
+        choice.Offer(n, move_cost[i]);
+    }
+    choice.Store(c.mesh, u, neighbours, move_cost, neighbour_count);
+    return true;
+}
+
 // The cheapest move of u, which has `neighbour_count` neighbours and `face_count` triangles,
-// after `collapse` when given. Inline, so that its caller can give the common triangle counts
-// as constants.
+// after `collapse` when given, when u is no fan or its cost reads more than the curvature
+// and the length. Inline, so that its callers can give the common triangle counts as
+// constants.
 [[gnu::always_inline]] inline void PriceVertex(Conversion& c, uint32_t u, const CollapseRecord* collapse,
                                                bool from_bounds, uint32_t neighbour_count, uint32_t face_count)
 {
@@ -356,6 +588,16 @@ double CollapseCost(Conversion& c, uint32_t v, bool u_border, bool u_locked, Mov
 // The cheapest move of u, after `collapse` when given (a collapse next to u).
 }  // namespace
 
+// A fan of `kFaces` triangles where the cost is the plain one (`fans`), or else the table,
+// each laid out for the count.
+template <uint32_t kFaces>
+[[gnu::always_inline]] inline void PriceFanOrTable(Conversion& c, uint32_t u, const CollapseRecord* collapse,
+                                                   bool from_bounds, uint32_t neighbour_count, bool fans)
+{
+    if (!(fans && PriceFan(c, u, neighbour_count, kFaces)))
+        PriceVertex(c, u, collapse, from_bounds, neighbour_count, kFaces);
+}
+
 void ComputeVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* collapse)
 {
     // A vertex whose pricing was put off, priced before another collapse, keeps a lower
@@ -368,28 +610,31 @@ void ComputeVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* coll
         c.mesh.cost[u] = kLonelyCost;
         return;
     }
-    // Nearly every vertex of a real mesh has at most eight triangles, and how many varies
-    // from one to the next: with the count a constant, the loops over the triangles are laid
-    // out for it, and their ends are not mispredicted.
+    // Nearly every vertex of a real mesh is a fan of at most eight triangles, and how many
+    // varies from one to the next: with the count a constant, the loops over the triangles
+    // are laid out for it, and their ends are not mispredicted.
     const uint32_t face_count = ListSize(c.mesh.faces, u);
+    const bool fans = !c.mesh.any_nonfinite_normal && HasPlainCost(c.rules, c.mesh);
     switch (face_count) {
     case 1:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 1);
+        return PriceFanOrTable<1>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 2:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 2);
+        return PriceFanOrTable<2>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 3:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 3);
+        return PriceFanOrTable<3>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 4:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 4);
+        return PriceFanOrTable<4>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 5:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 5);
+        return PriceFanOrTable<5>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 6:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 6);
+        return PriceFanOrTable<6>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 7:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 7);
+        return PriceFanOrTable<7>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 8:
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, 8);
+        return PriceFanOrTable<8>(c, u, collapse, from_bounds, neighbour_count, fans);
     default:
+        if (fans && face_count <= kFanFaces && PriceFan(c, u, neighbour_count, face_count))
+            return;
         return PriceVertex(c, u, collapse, from_bounds, neighbour_count, face_count);
     }
 }

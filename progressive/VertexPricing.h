@@ -3,7 +3,9 @@
 // at most kTermTableSide triangles (nearly every vertex of a real mesh) is priced whole from
 // a table of its face terms between every two of its triangles, filled two columns a step in
 // SSE2 lanes of doubles that round as the scalar arithmetic does; one with more goes to the
-// many-triangle pricing (ManyFacePricing.h).
+// many-triangle pricing (ManyFacePricing.h). A vertex whose triangles make one fan (nearly
+// every vertex of a real mesh) has them put in fan order first, and the table gives four of
+// its moves' curvatures a step (PriceFan, VertexPricing.cpp).
 #pragma once
 
 #include "CostRules.h"
@@ -38,6 +40,10 @@ struct PricingScratch {
     std::vector<uint16_t> sides;       // triangles of u by position, grouped by neighbour
     std::vector<SlotPair> face_slots;  // per triangle of u, where it has many
     std::vector<double> move_cost;     // per neighbour slot: the move's cost
+    // The face terms of a fan (FanTerms, VertexPricing.cpp), twice each, in fan order: of a
+    // fixed size, so read without a vector's indirection, and initialised, since a fan's
+    // moves read whole blocks of four past its last column.
+    alignas(16) float fan_terms[16 * 20] = {};
 };
 
 // Scratch that follows the largest vertex priced so far, in any conversion: it grows only

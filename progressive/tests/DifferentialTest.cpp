@@ -229,6 +229,49 @@ TestMesh FlatSoup(Random& r)
     return mesh;
 }
 
+// A mesh without texture pairs, whose moves cost the curvature times the length, open or
+// closed: the vertices whose triangles make one fan are priced in fan order.
+TestMesh PlainOpenOrClosed(Random& r)
+{
+    const uint64_t seed = r.Next();
+    switch (r.Below(3)) {
+    case 0:
+        return Grid(6 + r.Below(20), 4 + r.Below(20), 0, seed, r.Below(2) ? 0.3f : 0.0f, 1.5f, r.Below(2) == 1);
+    case 1:
+        return Sphere(3 + r.Below(8), 0, seed, r.Below(2) ? 0.05f : 0.0f);
+    default:
+        return Terrain(8 + r.Below(22), 8 + r.Below(22), 0, seed, 2.0f + 8.0f * r.Unit());
+    }
+}
+
+// Some triangles turned the other way: around their corners the triangles no longer all
+// turn alike, and make no fan, though the counts of triangles and neighbours still fit one.
+TestMesh FlippedTriangles(Random& r)
+{
+    TestMesh mesh = PlainOpenOrClosed(r);
+    const uint32_t count = 1 + r.Below(12);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t t = r.Below(mesh.TriangleCount());
+        std::swap(mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]);
+    }
+    return mesh;
+}
+
+// Vertices far apart made one: a vertex with two fans around it, which as two closed fans
+// has as many neighbours as triangles, as one fan has, or two borders.
+TestMesh PinchedVertices(Random& r)
+{
+    TestMesh mesh = PlainOpenOrClosed(r);
+    const uint32_t count = 1 + r.Below(6);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint16_t kept = (uint16_t)r.Below(mesh.VertexCount());
+        const uint16_t merged = (uint16_t)r.Below(mesh.VertexCount());
+        for (uint16_t& index : mesh.indices)
+            index = index == merged ? kept : index;
+    }
+    return mesh;
+}
+
 struct Family {
     const char* name;
     TestMesh (*make)(Random&);
@@ -255,6 +298,8 @@ const Family kFamilies[] = {
     {"DenseSoup", DenseSoup},
     {"FlatSoup", FlatSoup},
     {"MediumSoup", MediumSoup},
+    {"FlippedTriangles", FlippedTriangles},
+    {"PinchedVertices", PinchedVertices},
 };
 
 std::string Describe(const Parameters& p)
