@@ -29,11 +29,13 @@ void ResizePool(ListPool& pool, size_t room)
         pool.texture.resize(room);
 }
 
-// Moves every live list to the front, in offset order and without gaps, so that each moves
-// down or stays; then hands part of the room left, a few entries each, back to the lists as
-// spare, moving them up from the last one. Without spare, every list that grows after a
+// Lays the live lists out from the front, in offset order and without gaps, each with a few
+// entries of spare: part of the room left. Without spare, every list that grows after a
 // pack would move to the end and leave its old place empty, and the pool, sized a little
-// above its lists, would soon pack again.
+// above its lists, would soon pack again. Each list moves once, straight to its place: those
+// whose place is below them first, in offset order, and then the others, from the last one
+// down. A list's place is above every byte of the lists before it, old and new, and below
+// every place of the lists after it, so no move overwrites a list that is still to move.
 constexpr uint32_t kPackSpare = 4;
 
 void PackPool(ListPool& pool)
@@ -46,29 +48,37 @@ void PackPool(ListPool& pool)
         if (pool.lists[v].capacity != 0)
             order[live++] = (uint64_t)pool.lists[v].offset << 32 | v;
     std::sort(order, order + live);
+    // A list keeps at least one entry of room: a capacity of 0 marks a released list.
+    const auto packed_size = [](const ListRef& list) { return std::max<uint32_t>(list.size, 1); };
+    size_t packed = 0;
+    for (uint32_t k = 0; k < live; ++k)
+        packed += packed_size(pool.lists[(uint32_t)order[k]]);
+    // Half the room left goes to spare, so that the moves after the pack have room too.
+    const uint32_t spare =
+        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.room - packed) / (2 * (size_t)live)));
     uint32_t offset = 0;
     for (uint32_t k = 0; k < live; ++k) {
         ListRef& list = pool.lists[(uint32_t)order[k]];
-        assert(offset <= list.offset);
-        MoveEntries(pool, list.offset, offset, list.size);
-        list.offset = offset;
-        list.capacity = std::max<uint32_t>(list.size, 1);  // 0 marks a released list
-        offset += list.capacity;
-    }
-    // Half the room left goes to spare, so that the moves after the pack have room too.
-    const uint32_t spare =
-        live == 0 ? 0 : std::min<uint32_t>(kPackSpare, (uint32_t)((pool.room - offset) / (2 * (size_t)live)));
-    if (spare != 0) {
-        for (uint32_t k = live; k-- > 0;) {
-            ListRef& list = pool.lists[(uint32_t)order[k]];
-            const uint32_t moved = list.offset + k * spare;
-            MoveEntries(pool, list.offset, moved, list.size);
-            list.offset = moved;
-            list.capacity += spare;
+        const uint32_t place = offset;
+        offset += packed_size(list) + spare;
+        if (place <= list.offset) {
+            MoveEntries(pool, list.offset, place, list.size);
+            list.offset = place;
+            list.capacity = packed_size(list) + spare;
         }
-        offset += live * spare;
     }
     pool.used = offset;
+    for (uint32_t k = live; k-- > 0;) {
+        ListRef& list = pool.lists[(uint32_t)order[k]];
+        const uint32_t place = offset - (packed_size(list) + spare);
+        offset = place;
+        if (place > list.offset) {
+            MoveEntries(pool, list.offset, place, list.size);
+            list.offset = place;
+            list.capacity = packed_size(list) + spare;
+        }
+        assert(list.offset == place && list.capacity == packed_size(list) + spare);
+    }
 }
 
 }  // namespace
