@@ -151,6 +151,13 @@ inline bool HasPlainCost(const CostRules& rules, const Mesh& mesh)
     return !mesh.neighbours.has_texture && rules.factors_stored && rules.curvature_power == 1.0f;
 }
 
+// Whether a move's cost is its stored texture factor times its curvature times its stored
+// length factor, as MoveCost forms it: the factors' powers taken, and K to the power 1.
+inline bool HasTexturedFanCost(const CostRules& rules, const Mesh& mesh)
+{
+    return mesh.neighbours.has_texture && rules.factors_stored && rules.curvature_power == 1.0f;
+}
+
 // Whether the cost grows with the curvature: positive finite texture and length factors.
 inline bool HasMonotoneCost(const CostRules& rules, const Mesh& mesh, const MoveTerms& terms)
 {

@@ -437,8 +437,10 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
 #endif
 }
 
-// Prices u as a fan when it is one, with finite normals and the plain cost (HasPlainCost);
+// Prices u as a fan when it is one, with finite normals and the plain cost (HasPlainCost),
+// or, `kTextured`, that cost times each move's stored texture factor (HasTexturedFanCost);
 // false leaves u to the table.
+template <bool kTextured>
 [[gnu::always_inline]] inline bool PriceFan(Conversion& c, uint32_t u, uint32_t neighbour_count, uint32_t face_count)
 {
     const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
@@ -454,6 +456,7 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
         Reserve(c.scratch.move_cost, neighbour_count);
     double* move_cost = c.scratch.move_cost.data();
     const MoveTerms* move_terms = c.mesh.neighbours.payload.data() + c.mesh.neighbours.lists[u].offset;
+    const float* texture = kTextured ? c.mesh.neighbours.texture.data() + c.mesh.neighbours.lists[u].offset : nullptr;
     const uint8_t* border = c.mesh.border.data();
     const bool u_border = border[u] != 0;
     const bool u_locked = c.mesh.locked[u] != 0;
@@ -463,7 +466,11 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
         float its_curvature = curvature[fan.move_pair[i]];
         if (u_border | u_locked)  // the same for all of u's moves
             its_curvature = PenalisedCurvature((u_border & !border[n]) | u_locked, its_curvature);
-        move_cost[i] = (double)its_curvature * (double)move_terms[i].length;
+        // T x K x L, multiplied in MoveCost's order; without pairs T is 1, and 1 x K is K.
+        if constexpr (kTextured)
+            move_cost[i] = (double)texture[i] * (double)its_curvature * (double)move_terms[i].length;
+        else
+            move_cost[i] = (double)its_curvature * (double)move_terms[i].length;
         choice.Offer(n, move_cost[i]);
     }
     choice.Store(c.mesh, u, neighbours, move_cost, neighbour_count);
@@ -585,20 +592,18 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
     }
 }
 
-// The cheapest move of u, after `collapse` when given (a collapse next to u).
-}  // namespace
-
-// A fan of `kFaces` triangles where the cost is the plain one (`fans`), or else the table,
-// each laid out for the count.
-template <uint32_t kFaces>
+// A fan of `kFaces` triangles where the cost is the plain one, or that times a texture term
+// (`kTextured`), when `fans`; or else the table: each laid out for the count.
+template <uint32_t kFaces, bool kTextured>
 [[gnu::always_inline]] inline void PriceFanOrTable(Conversion& c, uint32_t u, const CollapseRecord* collapse,
                                                    bool from_bounds, uint32_t neighbour_count, bool fans)
 {
-    if (!(fans && PriceFan(c, u, neighbour_count, kFaces)))
+    if (!(fans && PriceFan<kTextured>(c, u, neighbour_count, kFaces)))
         PriceVertex(c, u, collapse, from_bounds, neighbour_count, kFaces);
 }
 
-void ComputeVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* collapse)
+template <bool kTextured>
+[[gnu::always_inline]] inline void VertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* collapse)
 {
     // A vertex whose pricing was put off, priced before another collapse, keeps a lower
     // bound of each move's curvature.
@@ -614,29 +619,45 @@ void ComputeVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* coll
     // varies from one to the next: with the count a constant, the loops over the triangles
     // are laid out for it, and their ends are not mispredicted.
     const uint32_t face_count = ListSize(c.mesh.faces, u);
-    const bool fans = !c.mesh.any_nonfinite_normal && HasPlainCost(c.rules, c.mesh);
+    const bool fans = !c.mesh.any_nonfinite_normal &&
+        (kTextured ? HasTexturedFanCost(c.rules, c.mesh) : HasPlainCost(c.rules, c.mesh));
     switch (face_count) {
     case 1:
-        return PriceFanOrTable<1>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<1, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 2:
-        return PriceFanOrTable<2>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<2, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 3:
-        return PriceFanOrTable<3>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<3, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 4:
-        return PriceFanOrTable<4>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<4, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 5:
-        return PriceFanOrTable<5>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<5, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 6:
-        return PriceFanOrTable<6>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<6, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 7:
-        return PriceFanOrTable<7>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<7, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     case 8:
-        return PriceFanOrTable<8>(c, u, collapse, from_bounds, neighbour_count, fans);
+        return PriceFanOrTable<8, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
     default:
-        if (fans && face_count <= kFanFaces && PriceFan(c, u, neighbour_count, face_count))
+        if (fans && face_count <= kFanFaces && PriceFan<kTextured>(c, u, neighbour_count, face_count))
             return;
         return PriceVertex(c, u, collapse, from_bounds, neighbour_count, face_count);
     }
+}
+
+// A mesh whose cost reads texture pairs is priced by code of its own, so that the plain
+// meshes' code is laid out as without it.
+[[gnu::noinline]] void TexturedVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* collapse)
+{
+    VertexCollapse<true>(c, u, collapse);
+}
+}  // namespace
+
+void ComputeVertexCollapse(Conversion& c, uint32_t u, const CollapseRecord* collapse)
+{
+    if (c.mesh.neighbours.has_texture)
+        return TexturedVertexCollapse(c, u, collapse);
+    VertexCollapse<false>(c, u, collapse);
 }
 
 void ComputeAllCollapses(Conversion& c)
