@@ -146,7 +146,7 @@ bool IsMirrorOf(const MoveFactors& factors)
     const size_t entry = list.offset + list.size++;
     assert(n < 0x10000);
     pool.data[entry] = (uint16_t)n;
-    pool.payload[entry] = {factors.length, NAN, kNoWitness, shared};
+    pool.payload[entry] = UnpricedMove(factors.length, shared);
     if (pool.has_texture)
         pool.texture[entry] = factors.texture;
 }
@@ -168,8 +168,8 @@ bool IsMirrorOf(const MoveFactors& factors)
 namespace {
 
 // Linking a triangle is done in two passes, its normal and face entries first (AddTriangle)
-// and the neighbour links second, vertex by vertex (BuildMesh), so that each neighbour list
-// can be given its exact size in between. Each list still receives its entries in triangle
+// and the neighbour links second, vertex by vertex (LinkNeighbours), which reads each
+// vertex's triangles from its face list. Each list still receives its entries in triangle
 // order, and within a triangle in corner order, as one pass over the triangles would.
 // The face lists were laid out with room for exactly their triangles (ResetPool).
 void AddTriangle(Mesh& mesh, uint32_t t)
@@ -260,7 +260,7 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
                     linked_at[corner] = size;
                     const MoveFactors factors = ComputeMoveTerms(mesh, rules, v, corner);
                     items[size] = (uint16_t)corner;
-                    payload[size] = {factors.length, NAN, kNoWitness, 0};
+                    payload[size] = UnpricedMove(factors.length, 0);
                     if (texture != nullptr)
                         texture[size] = factors.texture;
                     ++size;

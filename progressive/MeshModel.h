@@ -80,6 +80,12 @@ inline uint32_t WitnessOf(const MoveTerms& terms)
     return terms.witness == kNoWitness ? kNone : terms.witness;
 }
 
+// A new link's terms: its length factor, counted for `shared` triangles, not yet priced.
+inline MoveTerms UnpricedMove(float length, uint16_t shared)
+{
+    return {length, NAN, kNoWitness, shared};
+}
+
 inline void SetWitness(MoveTerms& terms, uint32_t triangle)
 {
     assert(triangle == kNone || triangle < kNoWitness);
@@ -132,13 +138,14 @@ inline uint32_t ListAt(const ListPool& pool, uint32_t owner, uint32_t i)
     return pool.data[pool.lists[owner].offset + i];
 }
 
+// Appends to a list without payload (a face list); a neighbour entry comes with its move's
+// terms (AppendWithFactors, or the build's own fill).
 inline void Append(ListPool& pool, uint32_t owner, uint32_t value)
 {
+    assert(!pool.has_payload);
     if (pool.lists[owner].size == pool.lists[owner].capacity)
         GrowList(pool, owner);
     ListRef& list = pool.lists[owner];
-    if (pool.has_payload)
-        pool.payload[list.offset + list.size] = {NAN, NAN, kNoWitness, 0};
     assert(value < 0x10000);
     pool.data[list.offset + list.size++] = (uint16_t)value;
 }
