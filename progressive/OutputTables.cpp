@@ -28,22 +28,26 @@ bool IsDegenerate(uint32_t a, uint32_t b, uint32_t c)
 }
 
 // The step that first leaves triangle (a, b, c) degenerate; n - 1 for one that already is.
+// Each step rewrites the largest corner to its parent, which is below it; the corners are
+// kept sorted (high > middle > low) so that the largest is known and the parent is put in
+// its place by minima and maxima, without a branch on which corner it was: that follows no
+// pattern. The triangle degenerates when the parent meets one of the other two.
 uint32_t DegenerationStep(uint32_t a, uint32_t b, uint32_t c, const int32_t* parent_map, uint32_t vertex_count)
 {
     if (IsDegenerate(a, b, c))
         return vertex_count - 1;
+    uint32_t high = std::max(a, std::max(b, c));
+    uint32_t low = std::min(a, std::min(b, c));
+    uint32_t middle = a ^ b ^ c ^ high ^ low;
     for (;;) {
-        const uint32_t step = std::max(a, std::max(b, c));
+        const uint32_t step = high;
         const uint32_t parent = (uint32_t)parent_map[step];
         assert(parent < step);
-        if (a == step)
-            a = parent;
-        else if (b == step)
-            b = parent;
-        else
-            c = parent;
-        if (IsDegenerate(a, b, c))
+        if ((parent == middle) | (parent == low))
             return step;
+        high = std::max(parent, middle);
+        middle = std::max(std::min(parent, middle), low);
+        low = std::min(parent, low);
     }
 }
 
@@ -60,7 +64,11 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
     const uint32_t first_split = std::min(min_vertices, n);  // steps first_split..n-1 are splits
 
     // Degeneration groups and each split's fixes, counted per step in one pass: how many fixes
-    // a triangle's entries take does not depend on where the triangle goes.
+    // a triangle's entries take does not depend on where the triangle goes. An entry's walk
+    // goes down its value's parent chain while at or above the bound; every value above 0 has
+    // its parent below it, so a bound of at least 1 ends the walk without a test for the
+    // chain's end. The bound is 0 only for a mesh of one vertex kept whole (min_vertices 0),
+    // whose entries are all 0 and each take one fix of step 0.
     std::vector<uint16_t>& group = scratch.group;
     std::vector<uint32_t>& group_start = scratch.group_start;
     std::vector<uint32_t>& fix_start = scratch.fix_start;
@@ -75,13 +83,10 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
         const uint32_t bound = std::max(min_vertices, step);
         for (uint32_t corner = 0; corner < 3; ++corner) {
             uint32_t value = tri[corner];
-            while (value >= bound) {
+            for (; value >= std::max(bound, 1u); value = (uint32_t)parent_map[value])
                 ++fix_start[value + 1];
-                const uint32_t parent = (uint32_t)parent_map[value];
-                if (parent == value)  // vertex 0: the last step
-                    break;
-                value = parent;
-            }
+            if (bound == 0)
+                ++fix_start[value + 1];
         }
     }
     for (uint32_t step = 0; step < n; ++step)
@@ -123,13 +128,10 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
         for (uint32_t corner = 0; corner < 3; ++corner) {
             const uint32_t position = 3 * slot + corner;
             uint32_t value = renumbered[3 * t + corner];
-            while (value >= bound) {
+            for (; value >= std::max(bound, 1u); value = (uint32_t)parent_map[value])
                 fixes[fix_start[value]++] = (uint16_t)position;
-                const uint32_t parent = (uint32_t)parent_map[value];
-                if (parent == value)
-                    break;
-                value = parent;
-            }
+            if (bound == 0)
+                fixes[fix_start[value]++] = (uint16_t)position;
             buffer[position] = (uint16_t)value;
         }
     }
