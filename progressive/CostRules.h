@@ -108,6 +108,14 @@ inline MoveFactors ComputeMoveTerms(const Mesh& mesh, const CostRules& rules, ui
     return {texture, edge_length};
 }
 
+// Whether ComputeMoveTerms(mesh, rules, u, v) is {1, the edge's length}, the length being
+// (float)Length(Difference(position of v, position of u)): no texture pairs, and L stored as
+// it is (its power 1, or the powers taken where the cost is formed).
+inline bool HasBareLengthFactor(const CostRules& rules, const Mesh& mesh)
+{
+    return mesh.pair_count == 0 && !(rules.factors_stored && rules.length_power == 0.0f);
+}
+
 // Cost of a move from its cached terms and its curvature: T^uv_power x K^curvature_power x
 // L^length_power, multiplied in this order. Moving a border vertex inward, or a locked
 // vertex at all, is penalised.

@@ -200,6 +200,50 @@ uint32_t CountNeighbours(const Mesh& mesh, uint32_t v, uint32_t* counted_for)
     return count;
 }
 
+// Fills v's neighbour list at `at` in the neighbour pool (see LinkNeighbours) and returns
+// its size. With a bare length factor (HasBareLengthFactor) the factor is the edge's length,
+// taken without the general rule's tests.
+template <bool kBareLength>
+uint32_t FillNeighbours(Mesh& mesh, const CostRules& rules, uint32_t v, size_t at, uint32_t* mark, uint32_t* slot)
+{
+    ListPool& pool = mesh.neighbours;
+    // Read through plain pointers: the entries written are 16-bit like the face entries read,
+    // and the compiler would otherwise load every array again after each write.
+    const Triangle* triangles = mesh.triangles.data();
+    const Vector3f* position = mesh.position.data();
+    const uint16_t* faces = mesh.faces.data.data() + mesh.faces.lists[v].offset;
+    const uint32_t face_count = mesh.faces.lists[v].size;
+    uint16_t* items = pool.data.data() + at;
+    MoveTerms* payload = pool.payload.data() + at;
+    float* texture = pool.has_texture ? pool.texture.data() + at : nullptr;
+    const uint32_t its_mark = v + kMaxVertices;
+    uint32_t size = 0;
+    for (uint32_t f = 0; f < face_count; ++f) {
+        const CornerPair others = OtherCorners(triangles[faces[f]].corners, v);
+        for (const uint32_t corner : others.corners) {
+            if (mark[corner] != its_mark) {
+                mark[corner] = its_mark;
+                slot[corner] = size;
+                items[size] = (uint16_t)corner;
+                if (kBareLength) {
+                    payload[size] = UnpricedMove((float)Length(Difference(position[corner], position[v])), 1);
+                } else {
+                    const MoveFactors factors = ComputeMoveTerms(mesh, rules, v, corner);
+                    payload[size] = UnpricedMove(factors.length, 1);
+                    if (texture != nullptr)
+                        texture[size] = factors.texture;
+                }
+                ++size;
+            } else {
+                MoveTerms& terms = payload[slot[corner]];
+                assert(terms.shared < 0xFFFF);
+                ++terms.shared;
+            }
+        }
+    }
+    return size;
+}
+
 // Lays out the neighbour pool's lists one after another in vertex order, each with room for
 // its entries and two more (the room a collapse onto a manifold vertex needs), and fills
 // them vertex by vertex: its triangles in order and each one's other corners in order, as
@@ -228,9 +272,8 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
     if (pool.payload.size() < pool.room || (pool.has_texture && pool.texture.size() < pool.room))
         ResizePool(pool, pool.room);
     uint32_t* counted_for = mark;
-    uint32_t* linked_at = slot;
     std::fill_n(counted_for, vertex_count, kNone);
-    const Triangle* triangles = mesh.triangles.data();
+    const bool bare_length = HasBareLengthFactor(rules, mesh);
     bool sized = false;
     size_t used = 0;
     for (uint32_t v = 0; v < vertex_count; ++v) {
@@ -244,32 +287,8 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
                 ResizePool(pool, room);
             sized = true;
         }
-        // Read through plain pointers: the entries written are 16-bit like the face entries
-        // read, and the compiler would otherwise load every array again after each write.
-        const uint16_t* faces = mesh.faces.data.data() + mesh.faces.lists[v].offset;
-        uint16_t* items = pool.data.data() + used;
-        MoveTerms* payload = pool.payload.data() + used;
-        float* texture = pool.has_texture ? pool.texture.data() + used : nullptr;
-        const uint32_t its_mark = v + kMaxVertices;
-        uint32_t size = 0;
-        for (uint32_t f = 0; f < face_count; ++f) {
-            const CornerPair others = OtherCorners(triangles[faces[f]].corners, v);
-            for (const uint32_t corner : others.corners) {
-                if (counted_for[corner] != its_mark) {
-                    counted_for[corner] = its_mark;
-                    linked_at[corner] = size;
-                    const MoveFactors factors = ComputeMoveTerms(mesh, rules, v, corner);
-                    items[size] = (uint16_t)corner;
-                    payload[size] = UnpricedMove(factors.length, 0);
-                    if (texture != nullptr)
-                        texture[size] = factors.texture;
-                    ++size;
-                }
-                MoveTerms& terms = payload[linked_at[corner]];
-                assert(terms.shared < 0xFFFF);
-                ++terms.shared;
-            }
-        }
+        const uint32_t size = bare_length ? FillNeighbours<true>(mesh, rules, v, used, mark, slot)
+                                          : FillNeighbours<false>(mesh, rules, v, used, mark, slot);
         pool.lists[v] = {(uint32_t)used, size, size + 2};
         used += size + 2;
     }
