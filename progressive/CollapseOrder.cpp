@@ -124,6 +124,16 @@ uint32_t HeapPop(RemovalHeap& heap)
     return top;
 }
 
+// Gives back the storage of an emptied heap: the collapse loop is its only user, and held
+// through the output stage it would add to a conversion's peak. Building it again costs
+// two allocations a conversion.
+void HeapRelease(RemovalHeap& heap)
+{
+    assert(heap.entries.empty());
+    std::vector<HeapEntry>().swap(heap.entries);
+    std::vector<uint32_t>().swap(heap.slot);
+}
+
 // Takes v's new stored cost. An entry moves only the way its key moved; an equal key
 // (+0 for -0 included) leaves the heap as it is, which is still ordered.
 void HeapUpdate(RemovalHeap& heap, uint32_t v, float cost)
@@ -238,6 +248,8 @@ void BuildCollapseOrder(Conversion& c, std::vector<uint16_t>& permutation, std::
     // loop's storage and the output stage's together.
     ReleaseLargePricingScratch(c.scratch);
     ReleaseLargeManyFaceScratch(c.many);
+    HeapRelease(c.heap);
+    std::vector<uint32_t>().swap(c.affected);
     for (uint32_t p = 0; p < vertex_count; ++p) {
         const int32_t target = parent_map[p];
         parent_map[p] = target < 0 ? 0 : permutation[(uint32_t)target];
