@@ -69,9 +69,6 @@ void PadFaceTerms(PricingScratch& scratch, uint32_t face_count)
     const __m128d bias = _mm_set1_pd((double)kFaceTermBias);
     const __m128d half = _mm_set1_pd((double)kHalf);
     const __m128 zeros = _mm_setzero_ps();
-    // Unrolled whole for the constant counts PriceVertex is given, so that each row's loop
-    // has a constant length too.
-#pragma GCC unroll 8
     for (uint32_t i = 0; i < face_count; ++i) {
         const WideNormal& a = normals[i];
         if ((i & 1) == 0) {
@@ -479,10 +476,11 @@ template <bool kTextured>
 
 // The cheapest move of u, which has `neighbour_count` neighbours and `face_count` triangles,
 // after `collapse` when given, when u is no fan or its cost reads more than the curvature
-// and the length. Inline, so that its callers can give the common triangle counts as
-// constants.
-[[gnu::always_inline]] inline void PriceVertex(Conversion& c, uint32_t u, const CollapseRecord* collapse,
-                                               bool from_bounds, uint32_t neighbour_count, uint32_t face_count)
+// and the length. Laid out once for every count, apart from the fans' code: few vertices of
+// a real mesh come here, and a copy for each common count (as the fans have) doubled the
+// pricing's code, which then left the instruction cache the more often.
+[[gnu::noinline]] void PriceVertex(Conversion& c, uint32_t u, const CollapseRecord* collapse, bool from_bounds,
+                                   uint32_t neighbour_count, uint32_t face_count)
 {
     // Plain pointers: through the vectors, every store to one of these integer arrays would
     // make the compiler reload every vector's start and every list's offset.
@@ -592,14 +590,11 @@ template <bool kTextured>
     }
 }
 
-// A fan of `kFaces` triangles where the cost is the plain one, or that times a texture term
-// (`kTextured`), when `fans`; or else the table: each laid out for the count.
+// Prices u as a fan of `kFaces` triangles, laid out for the count, when `fans` and it is one.
 template <uint32_t kFaces, bool kTextured>
-[[gnu::always_inline]] inline void PriceFanOrTable(Conversion& c, uint32_t u, const CollapseRecord* collapse,
-                                                   bool from_bounds, uint32_t neighbour_count, bool fans)
+[[gnu::always_inline]] inline bool PricedAsFan(Conversion& c, uint32_t u, uint32_t neighbour_count, bool fans)
 {
-    if (!(fans && PriceFan<kTextured>(c, u, neighbour_count, kFaces)))
-        PriceVertex(c, u, collapse, from_bounds, neighbour_count, kFaces);
+    return fans && PriceFan<kTextured>(c, u, neighbour_count, kFaces);
 }
 
 template <bool kTextured>
@@ -616,33 +611,42 @@ template <bool kTextured>
         return;
     }
     // Nearly every vertex of a real mesh is a fan of at most eight triangles, and how many
-    // varies from one to the next: with the count a constant, the loops over the triangles
-    // are laid out for it, and their ends are not mispredicted.
+    // varies from one to the next: with the count a constant, the loops over a fan's
+    // triangles are laid out for it, and their ends are not mispredicted.
     const uint32_t face_count = ListSize(c.mesh.faces, u);
     const bool fans = !c.mesh.any_nonfinite_normal &&
         (kTextured ? HasTexturedFanCost(c.rules, c.mesh) : HasPlainCost(c.rules, c.mesh));
+    bool priced;
     switch (face_count) {
     case 1:
-        return PriceFanOrTable<1, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<1, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 2:
-        return PriceFanOrTable<2, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<2, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 3:
-        return PriceFanOrTable<3, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<3, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 4:
-        return PriceFanOrTable<4, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<4, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 5:
-        return PriceFanOrTable<5, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<5, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 6:
-        return PriceFanOrTable<6, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<6, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 7:
-        return PriceFanOrTable<7, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<7, kTextured>(c, u, neighbour_count, fans);
+        break;
     case 8:
-        return PriceFanOrTable<8, kTextured>(c, u, collapse, from_bounds, neighbour_count, fans);
+        priced = PricedAsFan<8, kTextured>(c, u, neighbour_count, fans);
+        break;
     default:
-        if (fans && face_count <= kFanFaces && PriceFan<kTextured>(c, u, neighbour_count, face_count))
-            return;
-        return PriceVertex(c, u, collapse, from_bounds, neighbour_count, face_count);
+        priced = fans && face_count <= kFanFaces && PriceFan<kTextured>(c, u, neighbour_count, face_count);
     }
+    if (!priced)
+        PriceVertex(c, u, collapse, from_bounds, neighbour_count, face_count);
 }
 
 // A mesh whose cost reads texture pairs is priced by code of its own, so that the plain
