@@ -434,21 +434,30 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
 #endif
 }
 
-// Prices u as a fan when it is one, with finite normals and the plain cost (HasPlainCost),
-// or, `kTextured`, that cost times each move's stored texture factor (HasTexturedFanCost);
-// false leaves u to the table.
-template <bool kTextured>
-[[gnu::always_inline]] inline bool PriceFan(Conversion& c, uint32_t u, uint32_t neighbour_count, uint32_t face_count)
+// The curvatures of u's moves by pair, and in `fan` each move's pair, when u is a fan (with
+// finite normals); false leaves u to the table.
+[[gnu::always_inline]] inline bool FanMoveCurvatures(float* curvature, Fan& fan, Conversion& c, uint32_t u,
+                                                     uint32_t neighbour_count, uint32_t face_count)
 {
     const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
     const uint16_t* faces = c.mesh.faces.data.data() + c.mesh.faces.lists[u].offset;
-    Fan fan;
     if (!GatherFan(fan, c.scratch, c.mesh, u, neighbours, neighbour_count, faces, face_count))
         return false;
-    c.many.priced_by[u] = kPricedByTable;
     FanTerms(c.scratch.fan_terms, fan, face_count);
-    alignas(16) float curvature[kFanFaces + 4];
     FanCurvatures(curvature, c.scratch.fan_terms, face_count, neighbour_count);
+    return true;
+}
+
+// The cheapest move of a fan, from its moves' curvatures (FanMoveCurvatures), where the cost
+// is the plain one (HasPlainCost) or, `kTextured`, that cost times each move's stored
+// texture factor (HasTexturedFanCost). Its loops run to the neighbours, whose count is not
+// the triangles' one, so that one copy serves every count.
+template <bool kTextured>
+[[gnu::always_inline]] inline void ChooseFanMove(Conversion& c, uint32_t u, uint32_t neighbour_count,
+                                                 const float* curvature, const Fan& fan)
+{
+    const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
+    c.many.priced_by[u] = kPricedByTable;
     if (neighbour_count > c.scratch.move_cost.size())
         Reserve(c.scratch.move_cost, neighbour_count);
     double* move_cost = c.scratch.move_cost.data();
@@ -471,7 +480,6 @@ template <bool kTextured>
         choice.Offer(n, move_cost[i]);
     }
     choice.Store(c.mesh, u, neighbours, move_cost, neighbour_count);
-    return true;
 }
 
 // The cheapest move of u, which has `neighbour_count` neighbours and `face_count` triangles,
@@ -590,11 +598,12 @@ template <bool kTextured>
     }
 }
 
-// Prices u as a fan of `kFaces` triangles, laid out for the count, when `fans` and it is one.
-template <uint32_t kFaces, bool kTextured>
-[[gnu::always_inline]] inline bool PricedAsFan(Conversion& c, uint32_t u, uint32_t neighbour_count, bool fans)
+// FanMoveCurvatures for a fan of `kFaces` triangles, laid out for the count, when `fans`.
+template <uint32_t kFaces>
+[[gnu::always_inline]] inline bool FanOf(float* curvature, Fan& fan, Conversion& c, uint32_t u,
+                                         uint32_t neighbour_count, bool fans)
 {
-    return fans && PriceFan<kTextured>(c, u, neighbour_count, kFaces);
+    return fans && FanMoveCurvatures(curvature, fan, c, u, neighbour_count, kFaces);
 }
 
 template <bool kTextured>
@@ -616,36 +625,41 @@ template <bool kTextured>
     const uint32_t face_count = ListSize(c.mesh.faces, u);
     const bool fans = !c.mesh.any_nonfinite_normal &&
         (kTextured ? HasTexturedFanCost(c.rules, c.mesh) : HasPlainCost(c.rules, c.mesh));
-    bool priced;
+    Fan fan;
+    alignas(16) float curvature[kFanFaces + 4];
+    bool is_fan;
     switch (face_count) {
     case 1:
-        priced = PricedAsFan<1, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<1>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 2:
-        priced = PricedAsFan<2, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<2>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 3:
-        priced = PricedAsFan<3, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<3>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 4:
-        priced = PricedAsFan<4, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<4>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 5:
-        priced = PricedAsFan<5, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<5>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 6:
-        priced = PricedAsFan<6, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<6>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 7:
-        priced = PricedAsFan<7, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<7>(curvature, fan, c, u, neighbour_count, fans);
         break;
     case 8:
-        priced = PricedAsFan<8, kTextured>(c, u, neighbour_count, fans);
+        is_fan = FanOf<8>(curvature, fan, c, u, neighbour_count, fans);
         break;
     default:
-        priced = fans && face_count <= kFanFaces && PriceFan<kTextured>(c, u, neighbour_count, face_count);
+        is_fan =
+            fans && face_count <= kFanFaces && FanMoveCurvatures(curvature, fan, c, u, neighbour_count, face_count);
     }
-    if (!priced)
+    if (is_fan)
+        ChooseFanMove<kTextured>(c, u, neighbour_count, curvature, fan);
+    else
         PriceVertex(c, u, collapse, from_bounds, neighbour_count, face_count);
 }
 

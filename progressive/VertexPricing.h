@@ -5,7 +5,7 @@
 // SSE2 lanes of doubles that round as the scalar arithmetic does; one with more goes to the
 // many-triangle pricing (ManyFacePricing.h). A vertex whose triangles make one fan (nearly
 // every vertex of a real mesh) has them put in fan order first, and the table gives four of
-// its moves' curvatures a step (PriceFan, VertexPricing.cpp).
+// its moves' curvatures a step (FanMoveCurvatures, VertexPricing.cpp).
 #pragma once
 
 #include "CostRules.h"
