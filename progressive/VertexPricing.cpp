@@ -619,9 +619,10 @@ template <bool kTextured>
         c.mesh.cost[u] = kLonelyCost;
         return;
     }
-    // Nearly every vertex of a real mesh is a fan of at most eight triangles, and how many
-    // varies from one to the next: with the count a constant, the loops over a fan's
-    // triangles are laid out for it, and their ends are not mispredicted.
+    // Nearly every vertex of a real mesh is a fan of at most ten triangles (98 % of the
+    // pricings of the bench's real mesh), and how many varies from one to the next: with the
+    // count a constant, the loops over a fan's triangles are laid out for it, and their ends
+    // are not mispredicted.
     const uint32_t face_count = ListSize(c.mesh.faces, u);
     const bool fans = !c.mesh.any_nonfinite_normal &&
         (kTextured ? HasTexturedFanCost(c.rules, c.mesh) : HasPlainCost(c.rules, c.mesh));
@@ -652,6 +653,12 @@ template <bool kTextured>
         break;
     case 8:
         is_fan = FanOf<8>(curvature, fan, c, u, neighbour_count, fans);
+        break;
+    case 9:
+        is_fan = FanOf<9>(curvature, fan, c, u, neighbour_count, fans);
+        break;
+    case 10:
+        is_fan = FanOf<10>(curvature, fan, c, u, neighbour_count, fans);
         break;
     default:
         is_fan =
