@@ -401,17 +401,21 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
     }
 }
 
-// The curvature of each of a fan's `pair_count` moves by pair (see Fan): over every row, the
-// larger of the lesser of the pair's two columns, halved (the table holds twice the terms),
-// from the floor, no more than 1.
+// The curvature of each of a fan's moves by pair (see Fan), as many as its triangles and one
+// more when it is open: over every row, the larger of the lesser of the pair's two columns,
+// halved (the table holds twice the terms), from the floor, no more than 1.
 [[gnu::always_inline]] inline void FanCurvatures(float* curvature, const float* table, uint32_t face_count,
-                                                 uint32_t pair_count)
+                                                 bool open)
 {
 #if defined(QX_SSE2)
     const __m128 half = _mm_set1_ps(kHalf);
     const __m128 floor = _mm_set1_ps(kCurvatureFloor);
     const __m128 one = _mm_set1_ps(1.0f);
-    for (uint32_t b = 0; b < pair_count; b += 4) {
+    // Four pairs a block: an open fan needs a block more than a closed one only when the
+    // count is a multiple of four, so that for a constant count the blocks are laid out
+    // whole (a loop to the pairs mispredicted its end where fans open and closed alternate).
+    const uint32_t blocks = (face_count + 3) / 4 + (open && face_count % 4 == 0);
+    for (uint32_t b = 0; b < 4 * blocks; b += 4) {
         __m128 largest = _mm_min_ps(_mm_loadu_ps(table + b), _mm_loadu_ps(table + b + 1));
         for (uint32_t k = 1; k < face_count; ++k) {
             const float* row = table + k * kFanStride + b;
@@ -420,7 +424,7 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
         _mm_storeu_ps(curvature + b, _mm_min_ps(_mm_max_ps(_mm_mul_ps(largest, half), floor), one));
     }
 #else
-    for (uint32_t j = 0; j < pair_count; ++j) {
+    for (uint32_t j = 0; j < face_count + open; ++j) {
         float largest = 0.0f;  // finite terms are positive
         for (uint32_t k = 0; k < face_count; ++k) {
             const float* row = table + k * kFanStride + j;
@@ -444,7 +448,7 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
     if (!GatherFan(fan, c.scratch, c.mesh, u, neighbours, neighbour_count, faces, face_count))
         return false;
     FanTerms(c.scratch.fan_terms, fan, face_count);
-    FanCurvatures(curvature, c.scratch.fan_terms, face_count, neighbour_count);
+    FanCurvatures(curvature, c.scratch.fan_terms, face_count, fan.open);
     return true;
 }
 
