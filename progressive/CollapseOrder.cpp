@@ -36,7 +36,7 @@ uint32_t VertexOf(HeapEntry entry)
 void HeapPlace(RemovalHeap& heap, uint32_t slot, HeapEntry entry)
 {
     heap.entries[slot] = entry;
-    heap.slot[VertexOf(entry)] = slot;
+    heap.slot[VertexOf(entry)] = (uint16_t)slot;
 }
 
 // Four children a node: half the depth of a binary heap, for two compares more a level, which
@@ -108,7 +108,6 @@ uint32_t HeapPop(RemovalHeap& heap)
     const uint32_t top = VertexOf(heap.entries[0]);
     const HeapEntry last = heap.entries.back();
     heap.entries.pop_back();  // keeps the storage
-    heap.slot[top] = kNone;
     const uint32_t size = (uint32_t)heap.entries.size();
     if (size == 0)
         return top;
@@ -131,7 +130,7 @@ void HeapRelease(RemovalHeap& heap)
 {
     assert(heap.entries.empty());
     std::vector<HeapEntry>().swap(heap.entries);
-    std::vector<uint32_t>().swap(heap.slot);
+    std::vector<uint16_t>().swap(heap.slot);
 }
 
 // Takes v's new stored cost. An entry moves only the way its key moved; an equal key
@@ -139,7 +138,7 @@ void HeapRelease(RemovalHeap& heap)
 void HeapUpdate(RemovalHeap& heap, uint32_t v, float cost)
 {
     const uint32_t slot = heap.slot[v];
-    assert(slot != kNone && VertexOf(heap.entries[slot]) == v);
+    assert(slot < heap.entries.size() && VertexOf(heap.entries[slot]) == v);
     const HeapEntry old_key = heap.entries[slot];
     const HeapEntry key = HeapKey(cost, v);
     heap.entries[slot] = key;

@@ -19,7 +19,10 @@ using HeapEntry = uint64_t;
 
 struct RemovalHeap {
     std::vector<HeapEntry> entries;  // vertices by (cost, creation position)
-    std::vector<uint32_t> slot;      // position of each vertex in `entries`, or kNone once removed
+    // Position of each vertex in `entries` while it is there (a heap holds at most 65536
+    // vertices): 16-bit, so that the slots, written at every move in vertex order and thus
+    // all over the array, take half the cache.
+    std::vector<uint16_t> slot;
 };
 
 // Fills `permutation` (new number of every vertex) and `parent_map` (per new number, the new
