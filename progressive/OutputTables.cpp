@@ -70,7 +70,7 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
     // chain's end. The bound is 0 only for a mesh of one vertex kept whole (min_vertices 0),
     // whose entries are all 0 and each take one fix of step 0.
     std::vector<uint16_t>& group = scratch.group;
-    std::vector<uint32_t>& group_start = scratch.group_start;
+    std::vector<uint16_t>& group_start = scratch.group_start;
     std::vector<uint32_t>& fix_start = scratch.fix_start;
     group.resize(triangle_count);
     group_start.assign(n + 1, 0);
@@ -90,7 +90,7 @@ int32_t BuildOutputTables(const uint16_t* renumbered, uint32_t index_count, cons
         }
     }
     for (uint32_t step = 0; step < n; ++step)
-        group_start[step + 1] += group_start[step];
+        group_start[step + 1] = (uint16_t)(group_start[step + 1] + group_start[step]);
     const uint32_t coarsest_triangles = group_start[first_split];
 
     splits.resize(n - first_split);

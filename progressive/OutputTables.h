@@ -9,11 +9,11 @@
 
 // Working arrays of BuildOutputTables; the caller keeps them between conversions so that
 // their storage is reused.
-// Steps and triangles are numbered below 65536 (vertex numbers and a buffer's triangles fit
-// 16 bits); a fix count may not.
+// Steps, triangles and slots are numbered below 65536 (vertex numbers and a buffer's
+// triangles fit 16 bits); a fix count may not.
 struct OutputScratch {
     std::vector<uint16_t> group;        // per triangle: the collapse step that degenerates it
-    std::vector<uint32_t> group_start;  // per step: first reordered slot of its triangles
+    std::vector<uint16_t> group_start;  // per step: first reordered slot of its triangles
     std::vector<uint16_t> order;        // per reordered slot: the source triangle
     std::vector<uint32_t> fix_start;    // per step: first entry of its fixes, then fill cursor
 };
