@@ -462,9 +462,7 @@ template <bool kTextured>
 {
     const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
     c.many.priced_by[u] = kPricedByTable;
-    if (neighbour_count > c.scratch.move_cost.size())
-        Reserve(c.scratch.move_cost, neighbour_count);
-    double* move_cost = c.scratch.move_cost.data();
+    double move_cost[kFanFaces + 1];  // a fan has a neighbour more than triangles at most
     const MoveTerms* move_terms = c.mesh.neighbours.payload.data() + c.mesh.neighbours.lists[u].offset;
     const float* texture = kTextured ? c.mesh.neighbours.texture.data() + c.mesh.neighbours.lists[u].offset : nullptr;
     const uint8_t* border = c.mesh.border.data();
