@@ -148,6 +148,9 @@ void HeapUpdate(RemovalHeap& heap, uint32_t v, float cost)
         HeapSiftDown(heap, slot);
 }
 
+// A vertex with up to this many triangles has them sorted on the stack (see CollapseVertex).
+constexpr uint32_t kSortedFaces = 32;
+
 void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
 {
     if (v == kNone) {
@@ -163,10 +166,13 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
     const uint32_t affected_count = ListSize(c.mesh.neighbours, u);
     const uint32_t u_faces = ListSize(c.mesh.faces, u);
     bool keep_changes = false;
+    const uint16_t* u_neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
+    const ListRef* face_lists = c.mesh.faces.lists.data();
+    uint32_t* affected = c.affected.data();
     for (uint32_t i = 0; i < affected_count; ++i) {
-        const uint32_t a = ListAt(c.mesh.neighbours, u, i);
-        c.affected[i] = a;
-        keep_changes |= ListSize(c.mesh.faces, a) + u_faces > kTermTableSide;
+        const uint32_t a = u_neighbours[i];
+        affected[i] = a;
+        keep_changes |= face_lists[a].size + u_faces > kTermTableSide;
     }
 
     // Both walks go backwards (as when each step took the current triangle out of u's faces):
@@ -188,21 +194,53 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
     // pricing's per-vertex slots are free until the pricing after the collapse.
     uint32_t* slot_in_v = c.scratch.neighbour_slot.data();
     NoteSlots(c.mesh, v, slot_in_v);
-    for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
-        const uint32_t t = ListAt(c.mesh.faces, u, i);
-        if (HasCorner(c.mesh, t, v)) {
-            if (keep_changes)
-                c.many.changes.push_back(ChangeOf(c.mesh, t, true));
-            RemoveTriangle(c.mesh, t, u, v, slot_in_v);
+    if (u_faces <= kSortedFaces) {
+        // u's triangles sorted once, without a branch, into those with v, which go, and the
+        // others, which move, each kept in walk order: which of them have v follows no
+        // pattern, and testing each in a walk of its own would mispredict twice a triangle.
+        uint16_t going[kSortedFaces];
+        uint16_t moving[kSortedFaces];
+        uint32_t going_count = 0;
+        uint32_t moving_count = 0;
+        const uint16_t* u_triangles = c.mesh.faces.data.data() + c.mesh.faces.lists[u].offset;
+        for (uint32_t i = u_faces; i-- > 0;) {
+            const uint32_t t = u_triangles[i];
+            const uint16_t* corners = c.mesh.triangles[t].corners;
+            assert(!c.mesh.triangles[t].removed);
+            const bool has_v = (corners[0] == v) | (corners[1] == v) | (corners[2] == v);
+            going[going_count] = (uint16_t)t;
+            moving[moving_count] = (uint16_t)t;
+            going_count += has_v;
+            moving_count += !has_v;
         }
-    }
-    for (uint32_t i = ListSize(c.mesh.faces, u); i-- > 0;) {
-        const uint32_t t = ListAt(c.mesh.faces, u, i);
-        if (c.mesh.triangles[t].removed)
-            continue;  // by the walk above
-        if (keep_changes)
-            c.many.changes.push_back(ChangeOf(c.mesh, t, false));
-        ReplaceCorner(c.mesh, c.rules, t, u, v, slot_in_v);
+        for (uint32_t k = 0; k < going_count; ++k) {
+            if (keep_changes)
+                c.many.changes.push_back(ChangeOf(c.mesh, going[k], true));
+            RemoveTriangle(c.mesh, going[k], u, v, slot_in_v);
+        }
+        for (uint32_t k = 0; k < moving_count; ++k) {
+            if (keep_changes)
+                c.many.changes.push_back(ChangeOf(c.mesh, moving[k], false));
+            ReplaceCorner(c.mesh, c.rules, moving[k], u, v, slot_in_v);
+        }
+    } else {
+        // A hub's walks read u's list afresh: an append to v's faces may move it.
+        for (uint32_t i = u_faces; i-- > 0;) {
+            const uint32_t t = ListAt(c.mesh.faces, u, i);
+            if (HasCorner(c.mesh, t, v)) {
+                if (keep_changes)
+                    c.many.changes.push_back(ChangeOf(c.mesh, t, true));
+                RemoveTriangle(c.mesh, t, u, v, slot_in_v);
+            }
+        }
+        for (uint32_t i = u_faces; i-- > 0;) {
+            const uint32_t t = ListAt(c.mesh.faces, u, i);
+            if (c.mesh.triangles[t].removed)
+                continue;  // by the walk above
+            if (keep_changes)
+                c.many.changes.push_back(ChangeOf(c.mesh, t, false));
+            ReplaceCorner(c.mesh, c.rules, t, u, v, slot_in_v);
+        }
     }
     ReleaseList(c.mesh.faces, u);
     if (keep_changes)

@@ -5,6 +5,7 @@
 #include "CostRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qx {
 
@@ -41,13 +42,37 @@ constexpr uint32_t kPackSpare = 4;
 void PackPool(ListPool& pool)
 {
     // Sorted as plain keys (offset, owner): an order through the list records would be
-    // several times dearer, and a pool packs a few times in most conversions.
+    // several times dearer, and a pool packs a few times in most conversions. The lists
+    // below the place the first of them grew into still lie where the layout put them, in
+    // vertex order, ahead of those that grew: only the latter need a sort, unless a pack
+    // since broke that order (a check of the order, so that the keys come out sorted in any
+    // case). Gathered without a branch: which vertices are gone follows no pattern.
+    // The grown ones are gathered from the end of the scratch down, and moved after the
+    // others.
     uint64_t* order = pool.pack_order.data();
-    uint32_t live = 0;
-    for (uint32_t v = 0; v < (uint32_t)pool.lists.size(); ++v)
-        if (pool.lists[v].capacity != 0)
-            order[live++] = (uint64_t)pool.lists[v].offset << 32 | v;
-    std::sort(order, order + live);
+    const uint32_t list_count = (uint32_t)pool.lists.size();
+    const uint32_t grown_from = pool.grown_from;
+    uint32_t laid_out = 0;
+    uint32_t grown = 0;
+    uint64_t last = 0;
+    bool in_order = true;
+    for (uint32_t v = 0; v < list_count; ++v) {
+        const ListRef& list = pool.lists[v];
+        const uint64_t key = (uint64_t)list.offset << 32 | v;
+        const bool in_place = list.offset < grown_from;
+        const bool is_live = list.capacity != 0;
+        order[laid_out] = key;
+        order[list_count - 1 - grown] = key;
+        in_order &= !(is_live & in_place) | (key >= last);
+        last = is_live & in_place ? key : last;
+        laid_out += is_live & in_place;
+        grown += is_live & !in_place;
+    }
+    std::memmove(order + laid_out, order + list_count - grown, grown * sizeof(uint64_t));
+    const uint32_t live = laid_out + grown;
+    std::sort(order + (in_order ? laid_out : 0), order + live);
+    assert(std::is_sorted(order, order + live));
+    pool.grown_from = 0;
     // A list keeps at least one entry of room: a capacity of 0 marks a released list.
     const auto packed_size = [](const ListRef& list) { return std::max<uint32_t>(list.size, 1); };
     size_t packed = 0;
@@ -106,6 +131,7 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
         offset += initial_capacity[v];
     }
     pool.used = offset;
+    pool.grown_from = kNone;
 }
 
 [[gnu::noinline]] void GrowList(ListPool& pool, uint32_t owner)
@@ -118,7 +144,25 @@ void ResetPool(ListPool& pool, uint32_t vertex_count, const uint32_t* initial_ca
             ResizePool(pool, 2 * (pool.used + (size_t)capacity));
     }
     ListRef& list = pool.lists[owner];
+#if defined(QX_SSE2)
+    if (!pool.has_payload && list.size <= 16) {
+        // A short face list moves as sixteen entries, in two words rather than a call: its
+        // place at the end is above it, the entries read past it lie in the room or its
+        // slack, and those written past it in room no list holds.
+        assert(list.offset + (size_t)16 <= pool.data.size() && pool.used + (size_t)16 <= pool.data.size());
+        const __m128i* from = reinterpret_cast<const __m128i*>(pool.data.data() + list.offset);
+        const __m128i low = _mm_loadu_si128(from);
+        const __m128i high = _mm_loadu_si128(from + 1);
+        __m128i* to = reinterpret_cast<__m128i*>(pool.data.data() + pool.used);
+        _mm_storeu_si128(to, low);
+        _mm_storeu_si128(to + 1, high);
+    } else {
+        MoveEntries(pool, list.offset, pool.used, list.size);
+    }
+#else
     MoveEntries(pool, list.offset, pool.used, list.size);
+#endif
+    pool.grown_from = std::min(pool.grown_from, pool.used);
     list.offset = pool.used;
     list.capacity = capacity;
     pool.used += capacity;
@@ -151,14 +195,30 @@ bool IsMirrorOf(const MoveFactors& factors)
         pool.texture[entry] = factors.texture;
 }
 
+// The length factor of a link from `from` to `to` where it is bare (HasBareLengthFactor):
+// the edge's length, with ComputeMoveTerms' roundings.
+float BareLength(const Mesh& mesh, uint32_t from, uint32_t to)
+{
+    const Vector3f edge = Difference(mesh.position[to], mesh.position[from]);
+    return (float)RootOfSquares(Dot(edge, edge));
+}
+
 }  // namespace
 
 // A new link gets its move's factors at once: its owner is priced next, after the build or
 // after the collapse that linked it, so they are computed as often as on first use, and the
 // pricing does not branch on whether each move has them. Out of line, so that a link that
-// is only counted again costs a search and an increment.
+// is only counted again costs a search and an increment. With a bare length factor the
+// factors are taken without the general rule's tests.
 [[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
 {
+    if (HasBareLengthFactor(rules, mesh)) {
+        const MoveFactors there = {1.0f, BareLength(mesh, a, b)};
+        const MoveFactors back = IsMirrorOf(there) ? there : MoveFactors{1.0f, BareLength(mesh, b, a)};
+        AppendWithFactors(mesh, a, b, there, 1);
+        AppendWithFactors(mesh, b, a, back, 1);
+        return;
+    }
     const MoveFactors there = ComputeMoveTerms(mesh, rules, a, b);
     const MoveFactors back = IsMirrorOf(there) ? there : ComputeMoveTerms(mesh, rules, b, a);
     AppendWithFactors(mesh, a, b, there, 1);
@@ -297,6 +357,7 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
     if (pool.room < room)
         ResizePool(pool, room);
     pool.used = (uint32_t)used;
+    pool.grown_from = kNone;  // laid out in vertex order (see PackPool)
 }
 
 // A vertex with an edge that only one of its triangles has.

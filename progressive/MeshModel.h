@@ -101,6 +101,9 @@ struct ListPool {
     bool has_texture;
     std::vector<ListRef> lists;
     std::vector<uint64_t> pack_order;  // scratch of PackPool: (offset, owner) of the live lists
+    // The lowest place a list grew into since the pool was laid out in vertex order (kNone
+    // if none did, 0 once a pack laid it out anew): the lists below it lie in vertex order.
+    uint32_t grown_from = kNone;
     uint32_t used;
     size_t room;  // entries the lists may take; data holds kSearchSlack more (see Find)
 };
@@ -193,28 +196,84 @@ template <typename T> inline void MoveDownOne(T* at, uint32_t count)
              count * sizeof(T));
 }
 
+#if defined(QX_SSE2)
+// 64 bytes set and 64 clear: the 16 read from 64 - n + k mark which of bytes k..k + 15 lie
+// below n.
+alignas(64) inline constexpr uint8_t kWindowMask[128] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Moves `bytes` bytes at `to + step` down by `step`, as one window of `kWindow` bytes from
+// `to`, with no branch: every byte of the window past the moved ones is written back as it
+// was read, so that the window may cover the room of another list. Which entry a removal
+// takes follows no pattern, and a shift whose length decides its branches mispredicts
+// about once a removal. Each 16 bytes are read before they are written, and above every
+// byte written before them.
+template <size_t kWindow> [[gnu::always_inline]] inline void ShiftDownInWindow(unsigned char* to, size_t step,
+                                                                              uint32_t bytes)
+{
+    static_assert(kWindow % 16 == 0 && kWindow <= 64, "the mask covers 64 bytes");
+    assert(bytes < kWindow);
+    const uint8_t* mask = kWindowMask + 64 - bytes;
+    for (size_t k = 0; k < kWindow; k += 16) {
+        const __m128i moves = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k));
+        const __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + step + k));
+        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_xor_si128(kept, _mm_and_si128(moves, _mm_xor_si128(kept, moved))));
+    }
+}
+
+template <size_t kWindow, typename T> [[gnu::always_inline]] inline void ShiftDownOneInWindow(T* at, uint32_t count)
+{
+    ShiftDownInWindow<kWindow>(reinterpret_cast<unsigned char*>(at), sizeof(T), count * (uint32_t)sizeof(T));
+}
+#endif
+
 // Removes the element at i, keeping the order of the rest.
 constexpr uint32_t kLongTail = 64;
+// A tail up to this long moves in a fixed window (see ShiftDownInWindow): a vertex's degree
+// is mostly below it.
+constexpr uint32_t kWindowTail = 5;
 
-inline void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
+// A face list (kNeighbours false) has its entries only; a neighbour list has their payload
+// beside them, and texture terms where the cost reads pairs.
+template <bool kNeighbours> inline void RemoveAt(ListPool& pool, uint32_t owner, uint32_t i)
 {
+    assert(pool.has_payload == kNeighbours && (kNeighbours || !pool.has_texture));
+    const bool has_texture = kNeighbours && pool.has_texture;
     ListRef& list = pool.lists[owner];
     assert(i < list.size);
-    // Most lists are short (a vertex's degree), where a few words beat the call of a block
-    // move; a hub's long tail is moved as a block.
     const uint32_t size = list.size;
     const uint32_t tail = size - i - 1;
     const uint32_t at = list.offset + i;
+    list.size = size - 1;
+#if defined(QX_SSE2)
+    // The windows reach nine entries from `at` (the texture terms' 32 bytes and the one
+    // read past them), within the room but for the lists at its very end, which take the
+    // path below.
+    if (tail <= kWindowTail && at + 9 <= pool.room) {
+        ShiftDownOneInWindow<16>(pool.data.data() + at, tail);
+        if (kNeighbours)
+            ShiftDownOneInWindow<64>(pool.payload.data() + at, tail);
+        if (has_texture)
+            ShiftDownOneInWindow<32>(pool.texture.data() + at, tail);
+        return;
+    }
+#endif
+    // Most lists are short (a vertex's degree), where a few words beat the call of a block
+    // move; a hub's long tail is moved as a block.
     if (tail > kLongTail) {
         MoveEntries(pool, at + 1, at, tail);
     } else {
         MoveDownOne(pool.data.data() + at, tail);
-        if (pool.has_payload)
+        if (kNeighbours)
             MoveDownOne(pool.payload.data() + at, tail);
-        if (pool.has_texture)
+        if (has_texture)
             MoveDownOne(pool.texture.data() + at, tail);
     }
-    list.size = size - 1;
 }
 
 // Position of value in the list, or its size when absent. A list of up to sixteen entries
@@ -314,6 +373,19 @@ inline bool HasCorner(const Mesh& mesh, uint32_t t, uint32_t v)
     return !tri.removed && (tri.corners[0] == v || tri.corners[1] == v || tri.corners[2] == v);
 }
 
+// The square root of a sum of squares, which is never negative: under SSE2 the instruction
+// alone, without the library call's test for a negative argument (to set errno); the same
+// root either way.
+inline double RootOfSquares(double squares)
+{
+#if defined(QX_SSE2)
+    const __m128d value = _mm_set_sd(squares);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(value, value));
+#else
+    return std::sqrt(squares);
+#endif
+}
+
 inline void ComputeNormal(Mesh& mesh, uint32_t t)
 {
     Triangle& tri = mesh.triangles[t];
@@ -321,14 +393,18 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
     const Vector3f e2 = Difference(mesh.position[tri.corners[2]], mesh.position[tri.corners[1]]);
     const Vector3f n = Cross(e1, e2);
     // Normalize's own length, taken once: a zero normal stays zero.
-    const double length = Length(n);
+    const double length = RootOfSquares(Dot(n, n));
     if (length != 0.0) {
         const double scale = 1.0 / length;
         tri.normal = {(float)(n.x * scale), (float)(n.y * scale), (float)(n.z * scale)};
     } else {
         tri.normal = n;
     }
-    mesh.any_nonfinite_normal |= !IsFiniteNormal(tri.normal);
+    // The normal is finite exactly when its length is: a finite cross product of floats
+    // has a finite square in double, and a NaN or an infinite component makes the length so
+    // and the normal NaN (an infinite length scales by 0).
+    assert(IsFiniteNormal(tri.normal) == std::isfinite(length));
+    mesh.any_nonfinite_normal |= !std::isfinite(length);
 }
 
 // Appends b to a's neighbours and a to b's, each counted once, with the factors computed
@@ -379,7 +455,7 @@ inline bool DropNeighbourAt(Mesh& mesh, uint32_t self, uint32_t slot)
     assert(terms.shared > 0);
     if (--terms.shared != 0)
         return false;
-    RemoveAt(mesh.neighbours, self, slot);
+    RemoveAt<true>(mesh.neighbours, self, slot);
     return true;
 }
 
@@ -409,7 +485,7 @@ inline void RemoveTriangle(Mesh& mesh, uint32_t t, uint32_t leaving, uint32_t st
     for (const uint32_t corner : others.corners) {
         const uint32_t slot = Find(mesh.faces, corner, t);
         assert(slot != ListSize(mesh.faces, corner));
-        RemoveAt(mesh.faces, corner, slot);
+        RemoveAt<false>(mesh.faces, corner, slot);
     }
     // The one edge without `leaving`, between `staying` and the third corner.
     assert(others.corners[0] == staying || others.corners[1] == staying);
@@ -454,14 +530,16 @@ inline void ReplaceCorner(Mesh& mesh, const CostRules& rules, uint32_t t, uint32
 // is the heap's part.
 inline void DetachVertex(Mesh& mesh, uint32_t u)
 {
-    // A neighbour list holds u at most once, so taking out the one found (one block move of
-    // the rest and its payload) is taking out every occurrence.
+    // A neighbour list holds u at most once, so taking out the one found is taking out every
+    // occurrence. u's entries are read through one pointer: a removal from another list
+    // moves no list and changes no entry of u's (a window writes back what it read).
+    const uint16_t* neighbours = mesh.neighbours.data.data() + mesh.neighbours.lists[u].offset;
     const uint32_t neighbour_count = ListSize(mesh.neighbours, u);
     for (uint32_t i = 0; i < neighbour_count; ++i) {
-        const uint32_t n = ListAt(mesh.neighbours, u, i);
+        const uint32_t n = neighbours[i];
         const uint32_t slot = Find(mesh.neighbours, n, u);
         if (slot != ListSize(mesh.neighbours, n))
-            RemoveAt(mesh.neighbours, n, slot);
+            RemoveAt<true>(mesh.neighbours, n, slot);
     }
     ReleaseList(mesh.neighbours, u);
 }
