@@ -289,22 +289,28 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
     // that position). Per triangle: the slots of its corners after and before u.
     uint8_t after_u[16];
     std::memset(after_u, 15, sizeof after_u);
+    // Position 15 stands for none (see the walk below).
     uint8_t after_slot[kFanFaces];
-    uint8_t before_slot[kFanFaces];
+    uint8_t before_slot[kFanFaces + 1];
+    const Vector3f* normal_of[kFanFaces + 1];
+    before_slot[15] = 15;
+    normal_of[15] = &kZeroNormal;
     const Triangle* triangles = mesh.triangles.data();
     for (uint32_t i = 0; i < face_count; ++i) {
-        // The other two corners in corner order are after and before u, or before and after
-        // when u is the middle one: swapped by a mask, since a select of two would be compiled
-        // as a branch, and which corner is u follows no pattern.
-        const uint16_t* corners = triangles[faces[i]].corners;
-        const CornerPair others = OtherCorners(corners, u);
-        const uint32_t swap = (others.corners[0] ^ others.corners[1]) & (0u - (uint32_t)(corners[1] == u));
-        const uint32_t after = neighbour_slot[others.corners[0] ^ swap];
-        const uint32_t before = neighbour_slot[others.corners[1] ^ swap];
-        assert(neighbours[after] == (others.corners[0] ^ swap) && neighbours[before] == (others.corners[1] ^ swap));
+        // The corner after u in corner order, by two selects (which corner is u follows no
+        // pattern); the one before is what is left of the three corners, which differ.
+        const Triangle& tri = triangles[faces[i]];
+        const uint32_t c0 = tri.corners[0], c1 = tri.corners[1], c2 = tri.corners[2];
+        uint32_t after_corner = c1 == u ? c2 : c1;
+        after_corner = c2 == u ? c0 : after_corner;
+        const uint32_t before_corner = c0 ^ c1 ^ c2 ^ u ^ after_corner;
+        const uint32_t after = neighbour_slot[after_corner];
+        const uint32_t before = neighbour_slot[before_corner];
+        assert(neighbours[after] == after_corner && neighbours[before] == before_corner);
         after_u[after] = (uint8_t)i;
         after_slot[i] = (uint8_t)after;
         before_slot[i] = (uint8_t)before;
+        normal_of[i] = &tri.normal;
     }
     // Each triangle's next in the fan, four bits each, so that walking the fan waits on a
     // shift rather than on two loads a step; and which triangles are some triangle's next.
@@ -326,16 +332,18 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
         fan.move_pair[after_slot[start]] = 0;  // an open fan's first pair: its first triangle twice
     }
     // A neighbour's sides are the triangle with it before u and that triangle's next: the
-    // pair at the first one's position, one column on in an open fan.
+    // pair at the first one's position, one column on in an open fan. The walk takes its
+    // steps unchecked (none, 15, leads to 0) and notes each triangle it meets: it met every
+    // one once exactly when it met as many as it took steps, none of them 15.
     uint32_t face = start;
+    uint32_t met = 0;
     for (uint32_t p = 0; p < face_count; ++p) {
-        if (face >= face_count || (p > 0 && face == start))
-            return false;
-        fan.normal[p] = &triangles[faces[face]].normal;
+        met |= 1u << face;
+        fan.normal[p] = normal_of[face];
         fan.move_pair[before_slot[face]] = (uint8_t)(p + fan.open);
         face = (uint32_t)(next_of >> (4 * face)) & 15u;
     }
-    if (face != (fan.open ? 15u : start))
+    if (met != (1u << face_count) - 1 || face != (fan.open ? 15u : start))
         return false;
     fan.normal[face_count] = &kZeroNormal;
     return true;
