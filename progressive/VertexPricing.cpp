@@ -264,6 +264,61 @@ struct Fan {
 
 constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
 
+// How u's triangles link up around it: per neighbour slot, the triangle that has it after u
+// (15: none, as no triangle has that position); per triangle, the slots of its corners after
+// and before u, its normal, and its next (the triangle whose corner after u is its corner
+// before), four bits each, so that walking the fan waits on a shift rather than on two loads
+// a step; and which triangles are some triangle's next. Position 15 stands for none (see
+// GatherFan's walk).
+struct FanLinks {
+    uint8_t after_u[16];
+    uint8_t after_slot[kFanFaces];
+    uint8_t before_slot[kFanFaces + 1];
+    const Vector3f* normal_of[kFanFaces + 1];
+};
+// Returned rather than stored beside the arrays, so that the walk has them in registers.
+struct FanNexts {
+    uint64_t next_of;
+    uint32_t is_next;
+};
+
+[[gnu::always_inline]] inline FanNexts LinkFan(FanLinks& links, PricingScratch& scratch, const Mesh& mesh, uint32_t u,
+                                               const uint16_t* neighbours, uint32_t neighbour_count,
+                                               const uint16_t* faces, uint32_t face_count)
+{
+    uint32_t* neighbour_slot = scratch.neighbour_slot.data();
+    for (uint32_t i = 0; i < neighbour_count; ++i)
+        neighbour_slot[neighbours[i]] = i;
+    std::memset(links.after_u, 15, sizeof links.after_u);
+    links.before_slot[15] = 15;
+    links.normal_of[15] = &kZeroNormal;
+    const Triangle* triangles = mesh.triangles.data();
+    for (uint32_t i = 0; i < face_count; ++i) {
+        // The corner after u in corner order, by two selects (which corner is u follows no
+        // pattern); the one before is what is left of the three corners, which differ.
+        const Triangle& tri = triangles[faces[i]];
+        const uint32_t c0 = tri.corners[0], c1 = tri.corners[1], c2 = tri.corners[2];
+        uint32_t after_corner = c1 == u ? c2 : c1;
+        after_corner = c2 == u ? c0 : after_corner;
+        const uint32_t before_corner = c0 ^ c1 ^ c2 ^ u ^ after_corner;
+        const uint32_t after = neighbour_slot[after_corner];
+        const uint32_t before = neighbour_slot[before_corner];
+        assert(neighbours[after] == after_corner && neighbours[before] == before_corner);
+        links.after_u[after] = (uint8_t)i;
+        links.after_slot[i] = (uint8_t)after;
+        links.before_slot[i] = (uint8_t)before;
+        links.normal_of[i] = &tri.normal;
+    }
+    uint64_t next_of = 0;
+    uint32_t is_next = 0;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        const uint32_t next = links.after_u[links.before_slot[i]];
+        next_of |= (uint64_t)next << (4 * i);
+        is_next |= 1u << next;
+    }
+    return {next_of, is_next};
+}
+
 // Whether u's triangles make a fan, and if so puts them in fan order. Each triangle of u
 // names the corner after u and the one before it, in its corner order; in a fan turning
 // one way, a triangle's corner before u is the next triangle's corner after u. The walk
@@ -282,45 +337,14 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
     fan.open = neighbour_count == face_count + 1;
     if (!fan.open && neighbour_count != face_count)
         return false;
-    uint32_t* neighbour_slot = scratch.neighbour_slot.data();
-    for (uint32_t i = 0; i < neighbour_count; ++i)
-        neighbour_slot[neighbours[i]] = i;
-    // Per neighbour slot: the triangle that has it after u (15: none, as no triangle has
-    // that position). Per triangle: the slots of its corners after and before u.
-    uint8_t after_u[16];
-    std::memset(after_u, 15, sizeof after_u);
-    // Position 15 stands for none (see the walk below).
-    uint8_t after_slot[kFanFaces];
-    uint8_t before_slot[kFanFaces + 1];
-    const Vector3f* normal_of[kFanFaces + 1];
-    before_slot[15] = 15;
-    normal_of[15] = &kZeroNormal;
-    const Triangle* triangles = mesh.triangles.data();
-    for (uint32_t i = 0; i < face_count; ++i) {
-        // The corner after u in corner order, by two selects (which corner is u follows no
-        // pattern); the one before is what is left of the three corners, which differ.
-        const Triangle& tri = triangles[faces[i]];
-        const uint32_t c0 = tri.corners[0], c1 = tri.corners[1], c2 = tri.corners[2];
-        uint32_t after_corner = c1 == u ? c2 : c1;
-        after_corner = c2 == u ? c0 : after_corner;
-        const uint32_t before_corner = c0 ^ c1 ^ c2 ^ u ^ after_corner;
-        const uint32_t after = neighbour_slot[after_corner];
-        const uint32_t before = neighbour_slot[before_corner];
-        assert(neighbours[after] == after_corner && neighbours[before] == before_corner);
-        after_u[after] = (uint8_t)i;
-        after_slot[i] = (uint8_t)after;
-        before_slot[i] = (uint8_t)before;
-        normal_of[i] = &tri.normal;
-    }
-    // Each triangle's next in the fan, four bits each, so that walking the fan waits on a
-    // shift rather than on two loads a step; and which triangles are some triangle's next.
-    uint64_t next_of = 0;
-    uint32_t is_next = 0;
-    for (uint32_t i = 0; i < face_count; ++i) {
-        const uint32_t next = after_u[before_slot[i]];
-        next_of |= (uint64_t)next << (4 * i);
-        is_next |= 1u << next;
-    }
+    FanLinks links;
+    const FanNexts nexts = LinkFan(links, scratch, mesh, u, neighbours, neighbour_count, faces, face_count);
+    const uint8_t* after_u = links.after_u;
+    const uint8_t* after_slot = links.after_slot;
+    const uint8_t* before_slot = links.before_slot;
+    const Vector3f* const* normal_of = links.normal_of;
+    const uint64_t next_of = nexts.next_of;
+    const uint32_t is_next = nexts.is_next;
     uint32_t start = 0;
     if (fan.open) {
         const uint32_t firsts = ~is_next & ((1u << face_count) - 1);
@@ -412,8 +436,7 @@ constexpr Vector3f kZeroNormal = {0.0f, 0.0f, 0.0f};
 // The curvature of each of a fan's moves by pair (see Fan), as many as its triangles and one
 // more when it is open: over every row, the larger of the lesser of the pair's two columns,
 // halved (the table holds twice the terms), from the floor, no more than 1.
-[[gnu::always_inline]] inline void FanCurvatures(float* curvature, const float* table, uint32_t face_count,
-                                                 bool open)
+[[gnu::always_inline]] inline void FanCurvatures(float* curvature, const float* table, uint32_t face_count, bool open)
 {
 #if defined(QX_SSE2)
     const __m128 half = _mm_set1_ps(kHalf);
@@ -469,7 +492,6 @@ template <bool kTextured>
                                                  const float* curvature, const Fan& fan)
 {
     const uint16_t* neighbours = c.mesh.neighbours.data.data() + c.mesh.neighbours.lists[u].offset;
-    c.many.priced_by[u] = kPricedByTable;
     double move_cost[kFanFaces + 1];  // a fan has a neighbour more than triangles at most
     const MoveTerms* move_terms = c.mesh.neighbours.payload.data() + c.mesh.neighbours.lists[u].offset;
     const float* texture = kTextured ? c.mesh.neighbours.texture.data() + c.mesh.neighbours.lists[u].offset : nullptr;
@@ -490,6 +512,9 @@ template <bool kTextured>
         choice.Offer(n, move_cost[i]);
     }
     choice.Store(c.mesh, u, neighbours, move_cost, neighbour_count);
+    // A byte store last: the compiler takes it for a store to anything, and would load the
+    // lists' and arrays' starts again after it.
+    c.many.priced_by[u] = kPricedByTable;
 }
 
 // The cheapest move of u, which has `neighbour_count` neighbours and `face_count` triangles,
