@@ -213,16 +213,18 @@ void CollapseVertex(Conversion& c, uint32_t u, uint32_t v)
             going_count += has_v;
             moving_count += !has_v;
         }
-        for (uint32_t k = 0; k < going_count; ++k) {
-            if (keep_changes)
+        // A triangle's record reads that triangle only, which no other step changes: the
+        // records are taken first, in the steps' order, and the steps test nothing.
+        if (keep_changes) {
+            for (uint32_t k = 0; k < going_count; ++k)
                 c.many.changes.push_back(ChangeOf(c.mesh, going[k], true));
-            RemoveTriangle(c.mesh, going[k], u, v, slot_in_v);
-        }
-        for (uint32_t k = 0; k < moving_count; ++k) {
-            if (keep_changes)
+            for (uint32_t k = 0; k < moving_count; ++k)
                 c.many.changes.push_back(ChangeOf(c.mesh, moving[k], false));
-            ReplaceCorner(c.mesh, c.rules, moving[k], u, v, slot_in_v);
         }
+        for (uint32_t k = 0; k < going_count; ++k)
+            RemoveTriangle(c.mesh, going[k], u, v, slot_in_v);
+        for (uint32_t k = 0; k < moving_count; ++k)
+            ReplaceCorner(c.mesh, c.rules, moving[k], u, v, slot_in_v);
     } else {
         // A hub's walks read u's list afresh: an append to v's faces may move it.
         for (uint32_t i = u_faces; i-- > 0;) {

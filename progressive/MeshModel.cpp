@@ -181,7 +181,7 @@ bool IsMirrorOf(const MoveFactors& factors)
 // Appends n to self's neighbours with the factors given, counted for `shared` triangles and
 // not yet priced (see MoveTerms).
 [[gnu::always_inline]] inline void AppendWithFactors(Mesh& mesh, uint32_t self, uint32_t n, const MoveFactors& factors,
-                                                     uint16_t shared)
+                                                     uint16_t shared, bool may_have_texture = true)
 {
     ListPool& pool = mesh.neighbours;
     if (pool.lists[self].size == pool.lists[self].capacity)
@@ -191,7 +191,7 @@ bool IsMirrorOf(const MoveFactors& factors)
     assert(n < 0x10000);
     pool.data[entry] = (uint16_t)n;
     pool.payload[entry] = UnpricedMove(factors.length, shared);
-    if (pool.has_texture)
+    if (may_have_texture && pool.has_texture)
         pool.texture[entry] = factors.texture;
 }
 
@@ -205,20 +205,25 @@ float BareLength(const Mesh& mesh, uint32_t from, uint32_t to)
 
 }  // namespace
 
+// With a bare length factor the factors are taken without the general rule's tests and, as a
+// bare length means a conversion without texture pairs, without texture terms: apart from
+// the general case, whose calls keep more registers.
+[[gnu::noinline]] void AppendBareLink(Mesh& mesh, uint32_t a, uint32_t b)
+{
+    assert(mesh.pair_count == 0 && !mesh.neighbours.has_texture);
+    const MoveFactors there = {1.0f, BareLength(mesh, a, b)};
+    const MoveFactors back = IsMirrorOf(there) ? there : MoveFactors{1.0f, BareLength(mesh, b, a)};
+    AppendWithFactors(mesh, a, b, there, 1, false);
+    AppendWithFactors(mesh, b, a, back, 1, false);
+}
+
 // A new link gets its move's factors at once: its owner is priced next, after the build or
 // after the collapse that linked it, so they are computed as often as on first use, and the
 // pricing does not branch on whether each move has them. Out of line, so that a link that
-// is only counted again costs a search and an increment. With a bare length factor the
-// factors are taken without the general rule's tests.
+// is only counted again costs a search and an increment.
 [[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b)
 {
-    if (HasBareLengthFactor(rules, mesh)) {
-        const MoveFactors there = {1.0f, BareLength(mesh, a, b)};
-        const MoveFactors back = IsMirrorOf(there) ? there : MoveFactors{1.0f, BareLength(mesh, b, a)};
-        AppendWithFactors(mesh, a, b, there, 1);
-        AppendWithFactors(mesh, b, a, back, 1);
-        return;
-    }
+    assert(!HasBareLengthFactor(rules, mesh));
     const MoveFactors there = ComputeMoveTerms(mesh, rules, a, b);
     const MoveFactors back = IsMirrorOf(there) ? there : ComputeMoveTerms(mesh, rules, b, a);
     AppendWithFactors(mesh, a, b, there, 1);
@@ -334,6 +339,7 @@ void LinkNeighbours(Mesh& mesh, const CostRules& rules, uint32_t* mark, uint32_t
     uint32_t* counted_for = mark;
     std::fill_n(counted_for, vertex_count, kNone);
     const bool bare_length = HasBareLengthFactor(rules, mesh);
+    mesh.bare_length_factor = bare_length;
     bool sized = false;
     size_t used = 0;
     for (uint32_t v = 0; v < vertex_count; ++v) {

@@ -351,6 +351,8 @@ struct Mesh {
     // Some triangle got a normal that is not finite (a coordinate that is not a number, or
     // too large to square): only then does a pricing look for one. Never cleared.
     bool any_nonfinite_normal = false;
+    // The conversion's links take a bare length factor (HasBareLengthFactor), set by the build.
+    bool bare_length_factor = false;
 };
 
 // The two corners of a triangle other than v, in corner order, picked without a branch:
@@ -410,6 +412,8 @@ inline void ComputeNormal(Mesh& mesh, uint32_t t)
 // Appends b to a's neighbours and a to b's, each counted once, with the factors computed
 // once for both (out of line, see the source).
 [[gnu::noinline]] void AppendLink(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_t b);
+// The same where the mesh's links take a bare length factor (Mesh::bare_length_factor).
+[[gnu::noinline]] void AppendBareLink(Mesh& mesh, uint32_t a, uint32_t b);
 
 // Links a and b both ways for one more triangle of each: links are symmetric, so b is
 // missing from a's list exactly when a is missing from b's, and a new edge's two entries
@@ -423,7 +427,10 @@ inline void LinkBothWays(Mesh& mesh, const CostRules& rules, uint32_t a, uint32_
     if (slot >= list.size || mesh.neighbours.data[list.offset + slot] != b) {
         assert(!Contains(mesh.neighbours, a, b) && !Contains(mesh.neighbours, b, a));
         slot_in_a[b] = list.size;
-        AppendLink(mesh, rules, a, b);
+        if (mesh.bare_length_factor)
+            AppendBareLink(mesh, a, b);
+        else
+            AppendLink(mesh, rules, a, b);
         return;
     }
     MoveTerms& there = mesh.neighbours.payload[list.offset + slot];
