@@ -64,7 +64,7 @@ void PackPool(ListPool& pool)
         order[laid_out] = key;
         order[list_count - 1 - grown] = key;
         in_order &= !(is_live & in_place) | (key >= last);
-        last = is_live & in_place ? key : last;
+        last = (is_live & in_place) ? key : last;
         laid_out += is_live & in_place;
         grown += is_live & !in_place;
     }
