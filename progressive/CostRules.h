@@ -41,11 +41,17 @@ inline double Power(float base, float exponent)
     return std::pow((double)base, (double)exponent);
 }
 
+// The face terms' dot product of two normals, z first (the SSE2 lanes add in this order too).
+inline double FaceDot(const WideNormal& a, const WideNormal& b)
+{
+    return a.z * b.z + a.y * b.y + a.x * b.x;
+}
+
 // The face term of two normals, (1.0002 - Dot(a, b)) x 0.5, the dot product z first;
 // unrounded, and rounded to float where the curvature keeps it. Symmetric to the bit.
 inline double NormalTermUnrounded(const WideNormal& a, const WideNormal& b)
 {
-    const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+    const double dot = FaceDot(a, b);
     return ((double)kFaceTermBias - dot) * (double)kHalf;
 }
 
@@ -60,7 +66,7 @@ inline float NormalTerm(const WideNormal& a, const WideNormal& b)
 // of the terms to the bit, and a curvature taken from it is halved once at the end.
 inline float DoubledNormalTerm(const WideNormal& a, const WideNormal& b)
 {
-    const double dot = a.z * b.z + a.y * b.y + a.x * b.x;
+    const double dot = FaceDot(a, b);
     return (float)((double)kFaceTermBias - dot);
 }
 

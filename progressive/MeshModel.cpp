@@ -196,10 +196,11 @@ bool IsMirrorOf(const MoveFactors& factors)
 }
 
 // The length factor of a link from `from` to `to` where it is bare (HasBareLengthFactor):
-// the edge's length, with ComputeMoveTerms' roundings.
-float BareLength(const Mesh& mesh, uint32_t from, uint32_t to)
+// the edge's length, with ComputeMoveTerms' roundings. For the build's fill and the
+// collapse's new links alike.
+float BareLength(const Vector3f& from, const Vector3f& to)
 {
-    const Vector3f edge = Difference(mesh.position[to], mesh.position[from]);
+    const Vector3f edge = Difference(to, from);
     return (float)RootOfSquares(Dot(edge, edge));
 }
 
@@ -211,8 +212,10 @@ float BareLength(const Mesh& mesh, uint32_t from, uint32_t to)
 [[gnu::noinline]] void AppendBareLink(Mesh& mesh, uint32_t a, uint32_t b)
 {
     assert(mesh.pair_count == 0 && !mesh.neighbours.has_texture);
-    const MoveFactors there = {1.0f, BareLength(mesh, a, b)};
-    const MoveFactors back = IsMirrorOf(there) ? there : MoveFactors{1.0f, BareLength(mesh, b, a)};
+    const Vector3f& at_a = mesh.position[a];
+    const Vector3f& at_b = mesh.position[b];
+    const MoveFactors there = {1.0f, BareLength(at_a, at_b)};
+    const MoveFactors back = IsMirrorOf(there) ? there : MoveFactors{1.0f, BareLength(at_b, at_a)};
     AppendWithFactors(mesh, a, b, there, 1, false);
     AppendWithFactors(mesh, b, a, back, 1, false);
 }
@@ -291,7 +294,7 @@ uint32_t FillNeighbours(Mesh& mesh, const CostRules& rules, uint32_t v, size_t a
                 slot[corner] = size;
                 items[size] = (uint16_t)corner;
                 if (kBareLength) {
-                    payload[size] = UnpricedMove((float)Length(Difference(position[corner], position[v])), 1);
+                    payload[size] = UnpricedMove(BareLength(position[v], position[corner]), 1);
                 } else {
                     const MoveFactors factors = ComputeMoveTerms(mesh, rules, v, corner);
                     payload[size] = UnpricedMove(factors.length, 1);
